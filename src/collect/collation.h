@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct UCollator;
+
+namespace namfex {
+
+// Orders names the way the user's language does, without regard to letter case (accents
+// do count). Backed by an ICU collator of secondary strength.
+class NameCollator
+{
+public:
+    // locale: a POSIX locale name such as "de_DE.UTF-8"; "C", "POSIX" or empty use the
+    // language-neutral root order.
+    explicit NameCollator(const std::string& locale);
+    ~NameCollator();
+    NameCollator(const NameCollator&) = delete;
+    NameCollator& operator=(const NameCollator&) = delete;
+
+    // The collation locale of the environment: LC_ALL, else LC_COLLATE, else LANG.
+    static std::string environmentLocale();
+
+    // Sorts UTF-8 names in place. Names that compare equal keep their order.
+    void sort(std::vector<std::string_view>& names) const;
+
+    // Negative, zero or positive as a sorts before, with or after b.
+    int compare(std::string_view a, std::string_view b) const;
+
+private:
+    UCollator* m_collator = nullptr;
+};
+
+} // namespace namfex

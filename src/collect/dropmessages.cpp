@@ -1,0 +1,57 @@
+#include "collect/dropmessages.h"
+
+namespace namfex {
+namespace {
+
+constexpr int ReportedPaths = 10;
+
+QString reasonText(const Failure& failure)
+{
+    switch (failure.error) {
+    case FsError::Access:
+        return QStringLiteral("Zugriff verweigert");
+    case FsError::NotFound:
+        return QStringLiteral("nicht (mehr) vorhanden");
+    default:
+        return failure.code != 0 ? QStringLiteral("Lesefehler: ") + QString::fromStdString(errorText(failure.code))
+                                 : QStringLiteral("Lesefehler");
+    }
+}
+
+} // namespace
+
+QString RejectedNameMessage(const std::string& path)
+{
+    return QStringLiteral("Der Verzeichnisname '") + QString::fromStdString(path) + QStringLiteral("'\r") +
+           QStringLiteral("enthält ungültige Zeichen und wird daher nicht berücksichtigt.");
+}
+
+QString FailureLine(const Failure& failure)
+{
+    const QString path = QString::fromStdString(failure.path);
+    switch (failure.kind) {
+    case Failure::Kind::Clipboard:
+        return QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden.");
+    case Failure::Kind::Listing:
+        return path + QStringLiteral(": Inhalt nicht lesbar (") + reasonText(failure) + QLatin1Char(')');
+    case Failure::Kind::Attributes:
+        break;
+    }
+    QString line = path + QStringLiteral(": nicht lesbar (") + reasonText(failure) + QLatin1Char(')');
+    if (failure.stoppedWalk)
+        line += QStringLiteral(", die Suche in diesem Ordner wurde hier beendet");
+    return line;
+}
+
+QString FailureReport(const std::vector<Failure>& failures)
+{
+    QString report = QStringLiteral("Die Liste ist unvollständig. Folgendes konnte nicht gelesen werden:\r");
+    const int shown = std::min<int>(ReportedPaths, static_cast<int>(failures.size()));
+    for (int i = 0; i < shown; ++i)
+        report += QLatin1Char('\r') + FailureLine(failures[i]);
+    if (failures.size() > static_cast<std::size_t>(shown))
+        report += QStringLiteral("\r… und ") + QString::number(failures.size() - shown) + QStringLiteral(" weitere.");
+    return report;
+}
+
+} // namespace namfex

@@ -1,0 +1,80 @@
+#include "collect/dropprocessor.h"
+
+#include "collect/dropmessages.h"
+#include "options/optionset.h"
+#include "platform/filesystem.h"
+#include "platform/services.h"
+
+namespace namfex {
+
+DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard,
+                             MessageSink& messages, EventYield& yield, std::string collationLocale)
+    : m_options(options), m_fs(fs), m_clipboard(clipboard), m_messages(messages), m_yield(yield),
+      m_results(options, std::move(collationLocale)), m_walker(fs, yield)
+{
+}
+
+DropProcessor::~DropProcessor() = default;
+
+void DropProcessor::takeFound(NameList& found, bool wanted)
+{
+    // The list is read once, from first to last; the result list then refers to its bytes
+    // and the walker's list itself is let go.
+    if (wanted) {
+        for (const std::string_view name : found)
+            m_results.AddToList(name, found.arena());
+    }
+    found.clear();
+}
+
+bool DropProcessor::maskAccepts(std::string_view path) const
+{
+    if (m_options.mask.isEmpty())
+        return true;
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+        .contains(m_options.mask, Qt::CaseInsensitive);
+}
+
+DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& items)
+{
+    DropOutcome outcome;
+    m_results.setActiveListIndex(m_options.isSet(OptSortAlpha) ? 1 : 0);
+
+    for (const std::string& path : items) {
+        if (path.find('?') != std::string::npos) {
+            m_messages.showMessage(RejectedNameMessage(path));
+            ++outcome.rejected;
+        } else if (const Attributes attributes = m_fs.attributes(path); attributes.error != FsError::None) {
+            outcome.failures.push_back({Failure::Kind::Attributes, path, attributes.error, attributes.code});
+        } else if (attributes.isDirectory) {
+            if (!m_options.isSet(OptFileNames))
+                m_results.AddToList(path);
+            if (m_options.isSet(OptScanSubdirs)) {
+                WalkOutcome walk = m_walker.WalkDirectory(path, true, false);
+                outcome.failures.insert(outcome.failures.end(), walk.failures.begin(), walk.failures.end());
+                if (walk.abandoned) {
+                    outcome.abandoned = true;
+                    break;
+                }
+                takeFound(m_walker.FoundFiles(), !m_options.isSet(OptDirNames));
+                takeFound(m_walker.FoundDirs(), !m_options.isSet(OptFileNames));
+            }
+        } else if (!m_options.isSet(OptDirNames) && maskAccepts(path)) {
+            m_results.AddToList(path);
+        }
+        if (!m_yield.yield()) {
+            outcome.abandoned = true;
+            break;
+        }
+    }
+
+    if (!outcome.abandoned) {
+        if (!m_clipboard.setText(m_results.Gather()))
+            outcome.failures.push_back({Failure::Kind::Clipboard, {}});
+    }
+    m_results.Empty();
+    return outcome;
+}
+
+} // namespace namfex

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace namfex {
+
+// Append-only byte storage in large blocks. Bytes stored here never move, so string_views
+// into the arena stay valid for its whole life; one allocation serves thousands of names.
+class NameArena
+{
+public:
+    NameArena() = default;
+    NameArena(const NameArena&) = delete;
+    NameArena& operator=(const NameArena&) = delete;
+
+    // Stores the concatenation of the pieces and returns a view of it.
+    std::string_view store(std::string_view a, std::string_view b = {}, std::string_view c = {});
+
+    std::size_t bytesReserved() const { return m_reserved; }
+
+private:
+    static constexpr std::size_t BlockSize = std::size_t(1) << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_reserved = 0;
+};
+
+// An ordered list of names that owns their bytes. The arena is shared so that another list
+// can keep views into it (a bare name is a tail of its full path) without copying.
+class NameList
+{
+public:
+    NameList() : m_arena(std::make_shared<NameArena>()) {}
+
+    void append(std::string_view name) { m_names.push_back(m_arena->store(name)); }
+    // Appends base + separator + name as one entry.
+    std::string_view appendJoined(std::string_view base, std::string_view separator, std::string_view name)
+    {
+        return m_names.emplace_back(m_arena->store(base, separator, name));
+    }
+
+    std::size_t size() const { return m_names.size(); }
+    bool empty() const { return m_names.empty(); }
+    std::string_view operator[](std::size_t i) const { return m_names[i]; }
+    auto begin() const { return m_names.begin(); }
+    auto end() const { return m_names.end(); }
+
+    // Empties the list; storage others still hold stays alive with them.
+    void clear()
+    {
+        m_names = {};
+        m_arena = std::make_shared<NameArena>();
+    }
+
+    const std::shared_ptr<NameArena>& arena() const { return m_arena; }
+
+private:
+    std::shared_ptr<NameArena> m_arena;
+    std::vector<std::string_view> m_names;
+};
+
+} // namespace namfex

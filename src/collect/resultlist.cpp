@@ -1,0 +1,104 @@
+#include "collect/resultlist.h"
+
+#include "collect/collation.h"
+#include "options/optionset.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace namfex {
+namespace {
+
+constexpr char Separator = '/';
+
+bool isAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+ResultList::ResultList(const OptionSet& options, std::string collationLocale)
+    : m_options(options), m_collationLocale(std::move(collationLocale))
+{
+    Empty();
+}
+
+ResultList::~ResultList() = default;
+
+std::string_view ResultList::shape(std::string_view entry, bool& changed)
+{
+    changed = false;
+    if (m_options.isSet(OptNoPath)) {
+        const std::size_t slash = entry.rfind(Separator);
+        if (slash != std::string_view::npos)
+            entry.remove_prefix(slash + 1);
+    }
+    const bool upper = m_options.isSet(OptUpperCase);
+    if (!upper && !m_options.isSet(OptLowerCase))
+        return entry;
+
+    changed = true;
+    if (isAscii(entry)) {
+        m_caseBuffer.assign(entry);
+        for (char& c : m_caseBuffer) {
+            if (upper && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            else if (!upper && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+    } else {
+        // Full Unicode case rules: accented letters too, and ß becomes SS.
+        const QString text = QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size()));
+        m_caseBuffer = (upper ? text.toUpper() : text.toLower()).toStdString();
+    }
+    return m_caseBuffer;
+}
+
+void ResultList::AddToList(std::string_view entry)
+{
+    bool changed = false;
+    m_entries.push_back(m_ownStorage->store(shape(entry, changed)));
+}
+
+void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameArena>& storage)
+{
+    bool changed = false;
+    const std::string_view shaped = shape(entry, changed);
+    if (changed) {
+        m_entries.push_back(m_ownStorage->store(shaped));
+        return;
+    }
+    if (m_adopted.empty() || m_adopted.back() != storage)
+        m_adopted.push_back(storage);
+    m_entries.push_back(shaped);
+}
+
+std::string ResultList::Gather()
+{
+    if (m_activeListIndex == 1) {
+        if (!m_collator)
+            m_collator = std::make_unique<NameCollator>(m_collationLocale);
+        m_collator->sort(m_entries);
+    }
+    std::size_t total = 0;
+    for (const std::string_view entry : m_entries)
+        total += entry.size() + 2;
+    std::string text;
+    text.reserve(total);
+    for (const std::string_view entry : m_entries) {
+        text.append(entry);
+        text.append("\r\n", 2);
+    }
+    return text;
+}
+
+void ResultList::Empty()
+{
+    m_entries = {};
+    m_adopted.clear();
+    m_ownStorage = std::make_unique<NameArena>();
+    m_caseBuffer = {};
+}
+
+} // namespace namfex

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "collect/namelist.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace namfex {
+
+class NameCollator;
+struct OptionSet;
+
+// The names one drop collects, shaped as they will appear in the list. Two lists exist:
+// 0 keeps the order of adding, 1 is sorted (language order, case ignored). ActiveListIndex
+// names the list in use; the other one is always empty.
+class ResultList
+{
+public:
+    // collationLocale: the POSIX locale whose order the sorted list follows.
+    ResultList(const OptionSet& options, std::string collationLocale);
+    ~ResultList();
+
+    void setActiveListIndex(int index) { m_activeListIndex = index; }
+    int ActiveListIndex() const { return m_activeListIndex; }
+
+    // Shapes a full path by the options (without path: the text after the last separator;
+    // upper or lower case) and adds it to the active list. Empty names and duplicates are
+    // added like any other.
+    void AddToList(std::string_view entry);
+
+    // Like AddToList, for an entry whose bytes live in `storage`: the list keeps the storage
+    // alive and refers to the bytes instead of copying them where shaping leaves them as they are.
+    void AddToList(std::string_view entry, const std::shared_ptr<NameArena>& storage);
+
+    std::size_t size() const { return m_entries.size(); }
+
+    // The list's text: every entry, in list order, followed by CR LF. The sorted list is put
+    // in order here, once.
+    std::string Gather();
+
+    // Removes all entries and lets go of their storage.
+    void Empty();
+
+private:
+    std::string_view shape(std::string_view entry, bool& changed);
+
+    const OptionSet& m_options;
+    std::string m_collationLocale;
+    std::unique_ptr<NameCollator> m_collator; // made on the first sorted gathering
+    int m_activeListIndex = 0;
+    std::vector<std::string_view> m_entries;
+    std::unique_ptr<NameArena> m_ownStorage;
+    std::vector<std::shared_ptr<NameArena>> m_adopted; // storage of entries that were not copied
+    std::string m_caseBuffer;
+};
+
+} // namespace namfex

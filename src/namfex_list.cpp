@@ -1,0 +1,192 @@
+// namfex-list: prints the list that a drop of the given paths onto Namfex! would put on the
+// clipboard, byte for byte, for use in scripts.
+
+#include "collect/dropmessages.h"
+#include "collect/collation.h"
+#include "collect/dropprocessor.h"
+#include "collect/names.h"
+#include "options/optionpersistence.h"
+#include "options/settingsstore.h"
+#include "platform/filesystem.h"
+#include "platform/services.h"
+#include "platform/settingsbackend.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace namfex;
+
+namespace {
+
+constexpr char Usage[] =
+    "Aufruf: namfex-list [--options TEXT] [--mask TEXT] [--sort|--no-sort] [--full-path|--no-path]\n"
+    "                    [--files|--dirs|--all] [--keep-case|--upper|--lower] [--recurse|--no-recurse]\n"
+    "                    [--] PFAD...\n";
+
+constexpr char Help[] =
+    "\n"
+    "Gibt die Liste aus, die Namfex! beim Ziehen der PFADe (in dieser Reihenfolge) auf sein\n"
+    "Symbol in die Zwischenablage stellen würde: UTF-8, CR LF nach jedem Namen.\n"
+    "\n"
+    "Ohne weitere Angaben gelten die gespeicherten Optionen von Namfex!.\n"
+    "  --options TEXT        die 14 Ziffern der Optionen (z. B. 01010101000110)\n"
+    "  --mask TEXT           Auswahlmaske für direkt angegebene Dateien (leer: alle)\n"
+    "  --sort, --no-sort     alphabetisch ordnen / Reihenfolge des Einsammelns\n"
+    "  --full-path, --no-path  mit komplettem Pfad / ohne Pfadangaben\n"
+    "  --files, --dirs, --all  Dateinamen / Verzeichnisnamen / beide\n"
+    "  --keep-case, --upper, --lower  Schreibweise unverändert / groß / klein\n"
+    "  --recurse, --no-recurse  Inhalt von Unterverzeichnissen ermitteln / ignorieren\n"
+    "\n"
+    "Meldungen erscheinen auf der Standardfehlerausgabe. Rückgabewert: 0 wenn alles\n"
+    "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, 2 bei falschem Aufruf.\n"
+    "Die Zwischenablage und die Einstellungen bleiben unberührt.\n";
+
+// Each switch selects one button of its group.
+struct Switch
+{
+    const char* name;
+    OptionFlag chosen;
+    OptionFlag other1;
+    int other2; // -1 for groups of two
+};
+
+constexpr Switch Switches[] = {
+    {"--sort", OptSortAlpha, OptNoSort, -1},
+    {"--no-sort", OptNoSort, OptSortAlpha, -1},
+    {"--full-path", OptFullPath, OptNoPath, -1},
+    {"--no-path", OptNoPath, OptFullPath, -1},
+    {"--files", OptFileNames, OptDirNames, OptAllNames},
+    {"--dirs", OptDirNames, OptFileNames, OptAllNames},
+    {"--all", OptAllNames, OptDirNames, OptFileNames},
+    {"--keep-case", OptCaseKeep, OptUpperCase, OptLowerCase},
+    {"--upper", OptUpperCase, OptCaseKeep, OptLowerCase},
+    {"--lower", OptLowerCase, OptCaseKeep, OptUpperCase},
+    {"--recurse", OptScanSubdirs, OptIgnoreSubdirs, -1},
+    {"--no-recurse", OptIgnoreSubdirs, OptScanSubdirs, -1},
+};
+
+class StdoutSink final : public ClipboardSink
+{
+public:
+    bool setText(std::string text) override
+    {
+        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        return std::fflush(stdout) == 0 && written;
+    }
+};
+
+class StderrMessages final : public MessageSink
+{
+public:
+    void showMessage(const QString& text) override { printError(text); }
+
+    static void printError(QString text)
+    {
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        std::fprintf(stderr, "namfex-list: %s\n", text.toUtf8().constData());
+    }
+};
+
+// An absolute path as a file manager would drop it: relative paths are taken from the
+// working folder, "." and ".." are resolved by name, repeated and trailing separators go.
+std::string droppedPath(const char* argument)
+{
+    std::string input = argument;
+    if (input.empty() || input.front() != '/') {
+        std::vector<char> cwd(4096);
+        while (!::getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
+            cwd.resize(cwd.size() * 2);
+        input = std::string(cwd.data()) + "/" + input;
+    }
+    std::vector<std::string_view> parts;
+    std::string_view rest = input;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string path;
+    for (const std::string_view part : parts)
+        path.append("/").append(part);
+    return replaceInvalidUtf8(path.empty() ? "/" : path);
+}
+
+int usageError(const char* text)
+{
+    std::fprintf(stderr, "namfex-list: %s\n%s", text, Usage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::optional<QString> optionText;
+    std::optional<QString> mask;
+    std::vector<const Switch*> switches;
+    std::vector<std::string> paths;
+
+    bool onlyPaths = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
+            paths.push_back(droppedPath(arg));
+        } else if (std::strcmp(arg, "--") == 0) {
+            onlyPaths = true;
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::printf("%s%s", Usage, Help);
+            return 0;
+        } else if (std::strcmp(arg, "--options") == 0 || std::strcmp(arg, "--mask") == 0) {
+            if (i + 1 >= argc)
+                return usageError("Nach --options und --mask muss ein Text folgen.");
+            (arg[2] == 'o' ? optionText : mask) = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            const auto* found = std::find_if(std::begin(Switches), std::end(Switches),
+                                             [&](const Switch& s) { return std::strcmp(s.name, arg) == 0; });
+            if (found == std::end(Switches))
+                return usageError((std::string("Unbekannte Angabe: ") + arg).c_str());
+            switches.push_back(found);
+        }
+    }
+    if (paths.empty())
+        return usageError("Es wurde kein Pfad angegeben.");
+
+    OptionSet options;
+    if (!optionText || !mask) {
+        QtSettingsBackend backend;
+        options = ReadStoredOptions(SettingsStore(backend));
+    }
+    if (optionText)
+        options.flags = ParseOptionText(*optionText);
+    if (mask)
+        options.mask = *mask;
+    for (const Switch* s : switches) {
+        options.flags[s->chosen] = 1;
+        options.flags[s->other1] = 0;
+        if (s->other2 >= 0)
+            options.flags[s->other2] = 0;
+    }
+
+    StdoutSink output;
+    StderrMessages messages;
+    NoYield yield;
+    DropProcessor processor(options, systemFileSystem(), output, messages, yield, NameCollator::environmentLocale());
+    const DropOutcome outcome = processor.CollectDroppedNames(paths);
+    for (const Failure& failure : outcome.failures) {
+        StderrMessages::printError(failure.kind == Failure::Kind::Clipboard
+                                       ? QStringLiteral("Die Liste konnte nicht ausgegeben werden.")
+                                       : FailureLine(failure));
+    }
+    return outcome.rejected > 0 || !outcome.failures.empty() ? 1 : 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace namfex {
+
+// How a file-system call failed. An access error is a denied permission; every other
+// failure (I/O error, name too long, ...) is Other. NotFound is an entry that is gone.
+enum class FsError : std::uint8_t { None, Access, NotFound, Other };
+
+// What a directory listing says about an entry's type. Unknown means the listing could not
+// tell (or the entry is a link) and the caller has to read the entry's attributes.
+enum class EntryType : std::uint8_t { File, Directory, Unknown };
+
+// The identity of a directory on its device, used to recognise a link that leads back
+// into the walk.
+struct FileId
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+struct Attributes
+{
+    FsError error = FsError::None;
+    int code = 0;             // the system's error number when error != None
+    bool isDirectory = false; // links are followed; a dangling link is a file
+};
+
+// The entries of one directory, in the order the file system delivers them. Names are the
+// raw bytes of the file system, kept in one buffer.
+struct DirListing
+{
+    struct Entry
+    {
+        std::uint32_t offset;
+        std::uint32_t length;
+        EntryType type;
+    };
+
+    FileId id;
+    std::string nameBytes;
+    std::vector<Entry> entries;
+
+    std::string_view name(const Entry& e) const { return {nameBytes.data() + e.offset, e.length}; }
+    void clear()
+    {
+        nameBytes.clear();
+        entries.clear();
+    }
+};
+
+// The file-system operations the name collection needs. The real one works on the
+// operating system; tests use a fake that fixes the enumeration order and injects failures.
+class FileSystem
+{
+public:
+    virtual ~FileSystem() = default;
+
+    // Attributes of a path, following links.
+    virtual Attributes attributes(const std::string& path) = 0;
+
+    // Fills `out` (cleared first) with the entries of a directory, "." and ".." left out.
+    // Returns the failure that prevented the listing; `code` gets the system's error number.
+    virtual FsError listDirectory(const std::string& path, DirListing& out, int& code) = 0;
+};
+
+// The operating system's file system.
+FileSystem& systemFileSystem();
+
+// The system's text for an error number.
+std::string errorText(int code);
+
+} // namespace namfex

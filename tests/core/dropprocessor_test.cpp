@@ -1,0 +1,165 @@
+#include "collect/dropmessages.h"
+#include "collect/dropprocessor.h"
+#include "options/optionset.h"
+
+#include "support/fakefilesystem.h"
+#include "support/recorders.h"
+
+#include <gtest/gtest.h>
+
+using namespace namfex;
+using namfex::test::FakeFileSystem;
+
+namespace {
+
+class DropProcessorTest : public testing::Test
+{
+protected:
+    std::string drop(const char* optionText, const QString& mask, const std::vector<std::string>& items)
+    {
+        m_options.flags = ParseOptionText(QString::fromLatin1(optionText));
+        m_options.mask = mask;
+        DropProcessor processor(m_options, m_fs, m_clipboard, m_messages, m_yield, "de_DE.UTF-8");
+        m_outcome = processor.CollectDroppedNames(items);
+        EXPECT_EQ(processor.results().size(), 0u) << "the list is emptied after every drop";
+        return m_clipboard.text.value_or("<untouched>");
+    }
+
+    FakeFileSystem m_fs{"/Daten/", "/Daten/Rechnung.DOC", "/Daten/a.docx", "/Daten/x.doc.txt", "/Daten/b.txt",
+                        "/A/",     "/A/x.txt",            "/A/B/",         "/A/B/y.txt",       "/A/.git/",
+                        "/A/.git/HEAD", "/",              "/top.txt"};
+    OptionSet m_options;
+    test::RecordingClipboard m_clipboard;
+    test::RecordingMessages m_messages;
+    test::CountingYield m_yield;
+    DropOutcome m_outcome;
+};
+
+// Option texts: sort | path | name types | case | on top | sub-directories.
+constexpr char FullUnsortedFiles[] = "10100101000110";   // files only, walked
+constexpr char FullUnsortedAll[] = "10100011000110";      // files and directories, walked
+constexpr char FullUnsortedAllFlat[] = "10100011000101";  // files and directories, not walked
+constexpr char FullUnsortedDirs[] = "10101001000110";     // directories only, walked
+constexpr char FullUnsortedFilesFlat[] = "10100101000101"; // files only, not walked
+
+TEST_F(DropProcessorTest, MaskIsACaseInsensitiveSubstringOfTheFileName)
+{
+    const struct
+    {
+        QString mask;
+        std::string expected;
+    } cases[] = {
+        {".doc", "/Daten/Rechnung.DOC\r\n/Daten/a.docx\r\n/Daten/x.doc.txt\r\n"},
+        {"daten", ""},
+        {"*.doc", ""},
+        {"", "/Daten/Rechnung.DOC\r\n/Daten/a.docx\r\n/Daten/x.doc.txt\r\n/Daten/b.txt\r\n"},
+        {" .doc", ""},
+        {"RECHNUNG", "/Daten/Rechnung.DOC\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask.toStdString());
+        EXPECT_EQ(drop(FullUnsortedFiles, c.mask,
+                       {"/Daten/Rechnung.DOC", "/Daten/a.docx", "/Daten/x.doc.txt", "/Daten/b.txt"}),
+                  c.expected);
+    }
+}
+
+TEST_F(DropProcessorTest, MaskDoesNotApplyInsideDroppedFolders)
+{
+    EXPECT_EQ(drop(FullUnsortedFiles, ".doc", {"/A"}), "/A/x.txt\r\n/A/B/y.txt\r\n");
+}
+
+TEST_F(DropProcessorTest, DroppedFolderContributesItsNameThenFilesThenFolders)
+{
+    EXPECT_EQ(drop(FullUnsortedAll, "", {"/A"}), "/A\r\n/A/x.txt\r\n/A/B/y.txt\r\n/A/B\r\n");
+}
+
+TEST_F(DropProcessorTest, NameTypeAndWalkFlags)
+{
+    const struct
+    {
+        const char* options;
+        std::string expected;
+    } cases[] = {
+        // Directory names only: dropped files are ignored, folders give themselves and their folders.
+        {FullUnsortedDirs, "/A\r\n/A/B\r\n"},
+        // File names only without walking: a dropped folder gives nothing.
+        {FullUnsortedFilesFlat, "/top.txt\r\n"},
+        // Both without walking: the folder's own name only.
+        {FullUnsortedAllFlat, "/A\r\n/top.txt\r\n"},
+        // Directories and files both "only": nothing passes.
+        {"10101100000110", ""},
+        // Defaults: sorted bare file names, walked.
+        {"01010101000110", "top.txt\r\nx.txt\r\ny.txt\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(drop(c.options, "", {"/A", "/top.txt"}), c.expected);
+    }
+}
+
+TEST_F(DropProcessorTest, RootGetsOneSeparatorAndBecomesAnEmptyBareName)
+{
+    EXPECT_EQ(drop("10100011000101", "", {"/"}), "/\r\n");
+    EXPECT_EQ(drop("10010011000101", "", {"/"}), "\r\n");
+}
+
+TEST_F(DropProcessorTest, RejectedItemAmongThreeShowsOneMessage)
+{
+    EXPECT_EQ(drop(FullUnsortedFiles, "", {"/Daten/b.txt", "/Daten/wh?t.txt", "/top.txt"}),
+              "/Daten/b.txt\r\n/top.txt\r\n");
+    ASSERT_EQ(m_messages.messages.size(), 1);
+    EXPECT_EQ(m_messages.messages[0], QStringLiteral("Der Verzeichnisname '/Daten/wh?t.txt'\renthält ungültige "
+                                                     "Zeichen und wird daher nicht berücksichtigt."));
+    EXPECT_EQ(m_outcome.rejected, 1);
+    EXPECT_EQ(m_yield.count, 3) << "one yield after every item, the rejected one included";
+}
+
+TEST_F(DropProcessorTest, AllFilteredStillSetsTheEmptyText)
+{
+    EXPECT_EQ(drop(FullUnsortedFiles, "nothing-matches", {"/top.txt"}), "");
+    EXPECT_EQ(m_clipboard.writes, 1);
+}
+
+TEST_F(DropProcessorTest, FailuresAreCollectedAndTheRestIsProcessed)
+{
+    m_fs.failListing("/A/B", FsError::Access, 13);
+    m_fs.failAttributes("/gone", FsError::NotFound, 2);
+    EXPECT_EQ(drop(FullUnsortedAll, "", {"/gone", "/A", "/top.txt"}), "/A\r\n/A/x.txt\r\n/A/B\r\n/top.txt\r\n");
+    ASSERT_EQ(m_outcome.failures.size(), 2u);
+    EXPECT_EQ(m_outcome.failures[0], (Failure{Failure::Kind::Attributes, "/gone", FsError::NotFound, 2}));
+    EXPECT_EQ(m_outcome.failures[1], (Failure{Failure::Kind::Listing, "/A/B", FsError::Access, 13}));
+    const QString report = FailureReport(m_outcome.failures);
+    EXPECT_TRUE(report.startsWith(QStringLiteral("Die Liste ist unvollständig.")));
+    EXPECT_TRUE(report.contains(QStringLiteral("/gone: nicht lesbar (nicht (mehr) vorhanden)")));
+    EXPECT_TRUE(report.contains(QStringLiteral("/A/B: Inhalt nicht lesbar (Zugriff verweigert)")));
+}
+
+TEST_F(DropProcessorTest, RefusedClipboardIsReported)
+{
+    m_clipboard.refuse = true;
+    drop(FullUnsortedFiles, "", {"/top.txt"});
+    ASSERT_EQ(m_outcome.failures.size(), 1u);
+    EXPECT_EQ(m_outcome.failures[0].kind, Failure::Kind::Clipboard);
+}
+
+TEST_F(DropProcessorTest, AbandonedDropLeavesTheClipboardUntouched)
+{
+    m_yield.abandonAt = 1;
+    EXPECT_EQ(drop(FullUnsortedFiles, "", {"/top.txt", "/Daten/b.txt"}), "<untouched>");
+    EXPECT_TRUE(m_outcome.abandoned);
+    EXPECT_EQ(m_clipboard.writes, 0);
+}
+
+TEST(FailureReportTest, NamesTheFirstTenThenHowManyMore)
+{
+    std::vector<Failure> failures;
+    for (int i = 0; i < 13; ++i)
+        failures.push_back({Failure::Kind::Listing, "/p" + std::to_string(i), FsError::Access, 13});
+    const QString report = FailureReport(failures);
+    EXPECT_TRUE(report.contains(QStringLiteral("/p9:")));
+    EXPECT_FALSE(report.contains(QStringLiteral("/p10:")));
+    EXPECT_TRUE(report.endsWith(QStringLiteral("… und 3 weitere.")));
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "collect/dropprocessor.h"
+#include "options/optionset.h"
+
+#include "support/recorders.h"
+#include "support/temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace namfex;
+
+namespace {
+
+// A drop far beyond the 32,767 entries an old list box could count.
+TEST(LargeDropTest, HundredThousandFiles)
+{
+    test::TempTree tree({}, test::TempTree::fastBase());
+    constexpr int Folders = 100, FilesPerFolder = 1000;
+    for (int d = 0; d < Folders; ++d) {
+        const std::string folder = tree.path("ordner" + std::to_string(d));
+        std::filesystem::create_directory(folder);
+        for (int f = 0; f < FilesPerFolder; ++f)
+            std::ofstream(folder + "/datei" + std::to_string(f) + ".txt");
+    }
+    OptionSet options; // the defaults: sorted bare file names, walked
+    test::RecordingClipboard clipboard;
+    test::RecordingMessages messages;
+    NoYield yield;
+    DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
+    const DropOutcome outcome = processor.CollectDroppedNames({tree.root()});
+    EXPECT_TRUE(outcome.failures.empty());
+    ASSERT_TRUE(clipboard.text);
+    const std::string& text = *clipboard.text;
+
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    ASSERT_EQ(lines.size(), std::size_t(Folders * FilesPerFolder));
+    EXPECT_EQ(lines.front(), "datei0.txt");
+    EXPECT_EQ(lines.back(), "datei999.txt");
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << "ASCII names of one case sort like bytes";
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), std::size_t(FilesPerFolder));
+}
+
+} // namespace

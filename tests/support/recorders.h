@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/services.h"
+
+#include <QStringList>
+#include <optional>
+#include <string>
+
+namespace namfex::test {
+
+class RecordingClipboard final : public ClipboardSink
+{
+public:
+    bool setText(std::string text) override
+    {
+        ++writes;
+        if (refuse)
+            return false;
+        this->text = std::move(text);
+        return true;
+    }
+    std::optional<std::string> text;
+    int writes = 0;
+    bool refuse = false;
+};
+
+class RecordingMessages final : public MessageSink
+{
+public:
+    void showMessage(const QString& text) override { messages.append(text); }
+    QStringList messages;
+};
+
+class CountingYield final : public EventYield
+{
+public:
+    bool yield() override { return ++count != abandonAt; }
+    int count = 0;
+    int abandonAt = -1;
+};
+
+} // namespace namfex::test
