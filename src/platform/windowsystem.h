@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace namfex {
+
+// Window geometry in twips (1440 to the inch), the unit of every stored or computed window
+// position. One twip per pixel count comes from the primary screen's logical DPI (15 at 96 DPI).
+namespace Twips {
+
+double perPixelX();
+double perPixelY();
+
+// A control's rectangle given in twips, in logical pixels (fixed 15 twips per pixel, so that
+// the layout keeps its proportions whatever the screen).
+QRect controlRect(int left, int top, int width, int height);
+
+// The outer (frame) top-left corner of a window, relative to the top-left of the primary screen.
+double left(const QWidget* window);
+double top(const QWidget* window);
+void move(QWidget* window, double left, double top);
+double width(const QWidget* window);
+double height(const QWidget* window);
+
+// The whole primary screen, taskbars included.
+double screenWidth();
+double screenHeight();
+
+} // namespace Twips
+
+// Puts a window into the band of windows kept above all others, or takes it out, without
+// moving or resizing it.
+void SetAlwaysOnTop(QWidget* window, bool on);
+
+// Brings a window to the front and gives it the input focus.
+void BringToFront(QWidget* window);
+
+} // namespace namfex
