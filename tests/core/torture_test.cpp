@@ -1,0 +1,170 @@
+// Hostile trees on the real file system: links, special files, odd names, deep and wide folders.
+
+#include "collect/dropmessages.h"
+#include "collect/dropprocessor.h"
+#include "options/optionset.h"
+
+#include "support/recorders.h"
+#include "support/temptree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace namfex;
+using namfex::test::TempTree;
+
+namespace {
+
+constexpr char FullUnsortedAll[] = "10100011000110"; // full paths, files and folders, walked
+constexpr char FullSortedAll[] = "01100011000110";
+
+struct Collected
+{
+    std::vector<std::string> lines;
+    DropOutcome outcome;
+    QStringList messages;
+};
+
+Collected collect(const char* optionText, const std::vector<std::string>& items)
+{
+    OptionSet options;
+    options.flags = ParseOptionText(QString::fromLatin1(optionText));
+    test::RecordingClipboard clipboard;
+    test::RecordingMessages messages;
+    NoYield yield;
+    DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
+    Collected result;
+    result.outcome = processor.CollectDroppedNames(items);
+    result.messages = messages.messages;
+    const std::string text = clipboard.text.value_or("");
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
+        if (end == std::string::npos)
+            break;
+        result.lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return result;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(TortureTest, LinksLoopsChainsAndDanglingLinks)
+{
+    TempTree tree{"d/",
+                  "d/a/",
+                  "d/a/f",
+                  "d/self -> .",          // the walked folder itself
+                  "d/a/up -> ..",         // back to the walked folder
+                  "d/a/upup -> ../a",     // back to its own parent folder
+                  "d/chain1 -> chain2",   // a chain of links ending in a folder
+                  "d/chain2 -> chain3",
+                  "d/chain3 -> a",
+                  "d/broken -> nowhere",  // dangling
+                  "d/circle1 -> circle2", // links that only lead to each other
+                  "d/circle2 -> circle1"};
+    const std::string d = tree.path("d");
+    const Collected c = collect(FullUnsortedAll, {d});
+    EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures).toStdString();
+    EXPECT_EQ(c.lines.front(), d);
+    // The links back into the walk are listed but not entered; the chain is entered once, as
+    // a folder of its own name; the dangling and circular links are files.
+    EXPECT_EQ(sorted({c.lines.begin() + 1, c.lines.end()}),
+              sorted({d + "/a", d + "/a/f", d + "/a/up", d + "/a/upup", d + "/self", d + "/chain1",
+                      d + "/chain1/f", d + "/chain1/up", d + "/chain1/upup", d + "/chain2", d + "/chain2/f",
+                      d + "/chain2/up", d + "/chain2/upup", d + "/chain3", d + "/chain3/f", d + "/chain3/up",
+                      d + "/chain3/upup", d + "/broken", d + "/circle1", d + "/circle2"}));
+}
+
+TEST(TortureTest, FifosAndSocketsAreListedAsFilesAndNeverOpened)
+{
+    TempTree tree{"d/"};
+    const std::string d = tree.path("d");
+    ASSERT_EQ(::mkfifo((d + "/pipe").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = d + "/sock";
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    // A FIFO that somebody opened would block this test forever.
+    const Collected c = collect(FullSortedAll, {d, d + "/pipe"});
+    ::close(sock);
+    EXPECT_EQ(c.lines, (std::vector<std::string>{d, d + "/pipe", d + "/pipe", d + "/sock"}));
+}
+
+TEST(TortureTest, OddNamesKeepTheirBytes)
+{
+    TempTree tree{"d/"};
+    const std::string d = tree.path("d");
+    const std::vector<std::string> names = {"new\nline", "carriage\rreturn", "tab\tbed", "back\\slash",
+                                            " leading space",  "trailing space ", std::string(255, 'x'),
+                                            "ü€😀 mixed",       "-dash"};
+    for (const std::string& name : names)
+        std::ofstream(d + "/" + name);
+    // Not UTF-8: can't be shown, so it is left out of the walk without a message.
+    std::ofstream(d + "/caf\xe9");
+    const Collected c = collect("10010101000110", {d});
+    EXPECT_EQ(sorted(c.lines), sorted(names));
+    EXPECT_TRUE(c.messages.isEmpty());
+    EXPECT_TRUE(c.outcome.failures.empty());
+}
+
+TEST(TortureTest, DroppedNameThatIsNotUtf8IsRejectedWithTheMessage)
+{
+    TempTree tree{"ok"};
+    const Collected c = collect(FullUnsortedAll, {tree.path("caf?"), tree.path("ok")});
+    EXPECT_EQ(c.lines, (std::vector<std::string>{tree.path("ok")}));
+    ASSERT_EQ(c.messages.size(), 1);
+    EXPECT_TRUE(c.messages[0].contains(QStringLiteral("enthält ungültige Zeichen")));
+}
+
+TEST(TortureTest, VeryDeepNesting)
+{
+    TempTree tree({}, TempTree::fastBase());
+    constexpr int Depth = 2000;
+    // Built one level at a time, relative to the folder above, as no single call takes such a path.
+    int fd = ::open(tree.root().c_str(), O_DIRECTORY);
+    for (int i = 0; i < Depth; ++i) {
+        const char* name = i == 0 ? "t" : "a";
+        ASSERT_EQ(::mkdirat(fd, name, 0755), 0) << i;
+        const int next = ::openat(fd, name, O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ::close(::openat(fd, "leaf", O_CREAT | O_WRONLY, 0644));
+    ::close(fd);
+    const Collected c = collect("10010101000110", {tree.path("t")});
+    EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures).toStdString();
+    EXPECT_EQ(c.lines, (std::vector<std::string>{"leaf"}));
+    const Collected dirs = collect("10011001000110", {tree.path("t")});
+    EXPECT_EQ(dirs.lines.size(), std::size_t(Depth));
+}
+
+TEST(TortureTest, FolderOfTwoHundredThousandEntries)
+{
+    TempTree tree({"big/"}, TempTree::fastBase());
+    constexpr int Entries = 200000;
+    for (int i = 0; i < Entries; ++i)
+        std::ofstream(tree.path("big/e" + std::to_string(i)));
+    const Collected c = collect("01010101000110", {tree.path("big")});
+    ASSERT_EQ(c.lines.size(), std::size_t(Entries));
+    EXPECT_EQ(c.lines.front(), "e0");
+    EXPECT_EQ(c.lines[1], "e1");
+    EXPECT_EQ(c.lines[2], "e10") << "language order, not numeric";
+    EXPECT_EQ(std::set<std::string>(c.lines.begin(), c.lines.end()).size(), std::size_t(Entries));
+}
+
+} // namespace
