@@ -3,9 +3,9 @@
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
-build_pkgs=(g++ make cmake pkg-config qt6-base-dev qt6-translations-l10n libicu-dev
+build_pkgs=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libicu-dev
             libcanberra-dev libgtest-dev googletest)
-run_pkgs=(libcanberra-pulse pulseaudio)
+run_pkgs=(libcanberra-pulse pulseaudio fonts-liberation2)
 test_pkgs=(xvfb xauth x11-utils xclip xdotool openbox pulseaudio-utils imagemagick)
 
 want=("${build_pkgs[@]}" "${run_pkgs[@]}")

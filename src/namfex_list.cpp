@@ -71,10 +71,18 @@ constexpr Switch Switches[] = {
 class StdoutSink final : public ClipboardSink
 {
 public:
-    bool setText(std::string text) override
+    bool setText(std::string text) override { return write(text) && std::fflush(stdout) == 0; }
+
+    // Written as it is gathered, in large blocks: the whole list is never held twice.
+    bool setTextInPieces(std::size_t, const TextPieces& pieces) override
     {
-        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-        return std::fflush(stdout) == 0 && written;
+        return pieces([](std::string_view piece) { return write(piece); }) && std::fflush(stdout) == 0;
+    }
+
+private:
+    static bool write(std::string_view piece)
+    {
+        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
     }
 };
 

@@ -24,14 +24,19 @@ public:
     // The collation locale of the environment: LC_ALL, else LC_COLLATE, else LANG.
     static std::string environmentLocale();
 
-    // Sorts UTF-8 names in place. Names that compare equal keep their order.
-    void sort(std::vector<std::string_view>& names) const;
+    // Sorts UTF-8 names in place. Names that compare equal keep their order. Long lists
+    // are keyed and sorted in parts on `threads` threads (0: as many as the machine has
+    // cores, at most 2); the order is the same for any number.
+    void sort(std::vector<std::string_view>& names, int threads = 0) const;
 
     // Negative, zero or positive as a sorts before, with or after b.
     int compare(std::string_view a, std::string_view b) const;
 
 private:
     UCollator* m_collator = nullptr;
+    // The order of a text that begins with a folder path ending in "/" is decided by the rest
+    // alone when all the compared texts begin with it: true when this collator allows that.
+    bool m_separatorSplits = false;
 };
 
 } // namespace namfex

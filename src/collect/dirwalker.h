@@ -27,34 +27,33 @@ struct WalkOutcome
 // walk there and is reported, unless it is an access error and skipUnreadable is set, or the
 // entry has vanished since it was listed. A directory that is the same as one of its
 // ancestors on the walk (a link back up the tree) is listed but not entered.
+//
+// Threads: the lists and the event yield are used on the calling thread only, once per
+// directory, in exactly that order. Other threads may list directories further down the
+// tree ahead of time (through the FileSystem, which allows it); what they find is taken over
+// in the walk's own order, so the lists come out the same as from a walk on one thread.
 class DirectoryWalker
 {
 public:
-    DirectoryWalker(FileSystem& fs, EventYield& yield) : m_fs(fs), m_yield(yield) {}
+    DirectoryWalker(FileSystem& fs, EventYield& yield);
 
     WalkOutcome WalkDirectory(std::string_view path, bool resetResults, bool skipUnreadable);
 
     NameList& FoundFiles() { return m_foundFiles; }
     NameList& FoundDirs() { return m_foundDirs; }
 
+    // How many helper threads list directories ahead during a walk: 0 lists everything on
+    // the calling thread. At most 2 are used; the default is 1 on machines with more than
+    // one core, else 0.
+    void setHelperThreads(int count);
+    int helperThreads() const { return m_helpers; }
+
 private:
-    struct Frame
-    {
-        std::size_t begin; // the directory's sub-directories are FoundDirs[begin, next)
-        std::size_t next;  // still to be walked, from the last one down
-        FileId id;
-    };
-
-    enum class Step { Listed, Skipped, Stop };
-    Step enumerate(std::string_view path, bool skipUnreadable, const std::vector<Frame>& ancestors,
-                   FileId& id, WalkOutcome& outcome);
-
     FileSystem& m_fs;
     EventYield& m_yield;
     NameList m_foundFiles;
     NameList m_foundDirs;
-    DirListing m_listing;
-    std::string m_pathBuffer;
+    int m_helpers = 0;
 };
 
 } // namespace namfex

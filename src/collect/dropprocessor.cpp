@@ -70,7 +70,10 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
     }
 
     if (!outcome.abandoned) {
-        if (!m_clipboard.setText(m_results.Gather()))
+        const auto pieces = [&](const std::function<bool(std::string_view)>& write) {
+            return m_results.GatherInPieces(write);
+        };
+        if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces))
             outcome.failures.push_back({Failure::Kind::Clipboard, {}});
     }
     m_results.Empty();

@@ -1,17 +1,40 @@
 #include "collect/namelist.h"
 
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace namfex {
 
+namespace {
+
+// Blocks from this size on come from the system in whole pages.
+constexpr std::size_t SystemBlockFrom = std::size_t(2) << 20;
+
+} // namespace
+
+NameArena::~NameArena()
+{
+    for (const Block& block : m_blocks) {
+        if (block.size >= SystemBlockFrom)
+            freeBlock(block.bytes, block.size);
+        else
+            delete[] block.bytes;
+    }
+}
+
 std::string_view NameArena::store(std::string_view a, std::string_view b, std::string_view c)
 {
     const std::size_t size = a.size() + b.size() + c.size();
     if (size > m_left) {
-        const std::size_t blockSize = std::max(BlockSize, size);
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
-        m_next = m_blocks.back().get();
+        const std::size_t grown =
+            m_blocks.empty() ? FirstBlockSize : std::min(m_blocks.back().size * 2, LargestBlockSize);
+        const std::size_t blockSize = std::max(grown, size);
+        m_blocks.reserve(m_blocks.size() + 1);
+        char* bytes = blockSize >= SystemBlockFrom ? allocateBlock(blockSize) : new char[blockSize];
+        m_blocks.push_back({bytes, blockSize});
+        m_next = bytes;
         m_left = blockSize;
         m_reserved += blockSize;
     }

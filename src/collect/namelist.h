@@ -13,6 +13,7 @@ class NameArena
 {
 public:
     NameArena() = default;
+    ~NameArena();
     NameArena(const NameArena&) = delete;
     NameArena& operator=(const NameArena&) = delete;
 
@@ -21,12 +22,24 @@ public:
 
     std::size_t bytesReserved() const { return m_reserved; }
 
+    // Keeps another arena alive as long as this one, for names that live there.
+    void keep(std::shared_ptr<NameArena> other) { m_kept.push_back(std::move(other)); }
+
 private:
-    static constexpr std::size_t BlockSize = std::size_t(1) << 20;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    // Blocks grow from small to large, so that a few names take little and millions take
+    // few blocks; the large ones come from the system directly.
+    static constexpr std::size_t FirstBlockSize = std::size_t(64) << 10;
+    static constexpr std::size_t LargestBlockSize = std::size_t(8) << 20;
+    struct Block
+    {
+        char* bytes;
+        std::size_t size;
+    };
+    std::vector<Block> m_blocks;
     char* m_next = nullptr;
     std::size_t m_left = 0;
     std::size_t m_reserved = 0;
+    std::vector<std::shared_ptr<NameArena>> m_kept;
 };
 
 // An ordered list of names that owns their bytes. The arena is shared so that another list
@@ -42,6 +55,9 @@ public:
     {
         return m_names.emplace_back(m_arena->store(base, separator, name));
     }
+
+    // Appends a name whose bytes live in an arena that this list's arena keeps (see keep).
+    void appendKept(std::string_view name) { m_names.push_back(name); }
 
     std::size_t size() const { return m_names.size(); }
     bool empty() const { return m_names.empty(); }

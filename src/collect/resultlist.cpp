@@ -59,12 +59,14 @@ void ResultList::AddToList(std::string_view entry)
 {
     bool changed = false;
     m_entries.push_back(m_ownStorage->store(shape(entry, changed)));
+    m_inOrder = false;
 }
 
 void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameArena>& storage)
 {
     bool changed = false;
     const std::string_view shaped = shape(entry, changed);
+    m_inOrder = false;
     if (changed) {
         m_entries.push_back(m_ownStorage->store(shaped));
         return;
@@ -74,28 +76,52 @@ void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameAre
     m_entries.push_back(shaped);
 }
 
-std::string ResultList::Gather()
+bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& write)
 {
-    if (m_activeListIndex == 1) {
+    if (m_activeListIndex == 1 && !m_inOrder) {
         if (!m_collator)
             m_collator = std::make_unique<NameCollator>(m_collationLocale);
         m_collator->sort(m_entries);
+        m_inOrder = true;
     }
+    constexpr std::size_t PieceSize = std::size_t(1) << 20;
+    std::string piece;
+    piece.reserve(std::min(PieceSize, GatheredSize()));
+    for (const std::string_view entry : m_entries) {
+        if (piece.size() + entry.size() + 2 > PieceSize && !piece.empty()) {
+            if (!write(piece))
+                return false;
+            piece.clear();
+        }
+        piece.append(entry);
+        piece.append("\r\n", 2);
+    }
+    return piece.empty() || write(piece);
+}
+
+std::size_t ResultList::GatheredSize() const
+{
     std::size_t total = 0;
     for (const std::string_view entry : m_entries)
         total += entry.size() + 2;
+    return total;
+}
+
+std::string ResultList::Gather()
+{
     std::string text;
-    text.reserve(total);
-    for (const std::string_view entry : m_entries) {
-        text.append(entry);
-        text.append("\r\n", 2);
-    }
+    text.reserve(GatheredSize());
+    GatherInPieces([&](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
     return text;
 }
 
 void ResultList::Empty()
 {
     m_entries = {};
+    m_inOrder = true;
     m_adopted.clear();
     m_ownStorage = std::make_unique<NameArena>();
     m_caseBuffer = {};

@@ -2,6 +2,7 @@
 
 #include "collect/namelist.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ public:
     // in order here, once.
     std::string Gather();
 
+    // The same text, handed to `write` in pieces of about a megabyte, so that it never has
+    // to be held whole. Stops and returns false as soon as `write` does.
+    bool GatherInPieces(const std::function<bool(std::string_view)>& write);
+
+    // The length of the gathered text in bytes.
+    std::size_t GatheredSize() const;
+
     // Removes all entries and lets go of their storage.
     void Empty();
 
@@ -50,6 +58,7 @@ private:
     std::string m_collationLocale;
     std::unique_ptr<NameCollator> m_collator; // made on the first sorted gathering
     int m_activeListIndex = 0;
+    bool m_inOrder = true; // nothing was added since the sorted list was last put in order
     std::vector<std::string_view> m_entries;
     std::unique_ptr<NameArena> m_ownStorage;
     std::vector<std::shared_ptr<NameArena>> m_adopted; // storage of entries that were not copied

@@ -54,8 +54,16 @@ struct DirListing
     }
 };
 
+// A directory held open by the file system so that the entries inside it can be reached
+// without resolving its whole path again. NoDirectory when none is held.
+using DirHandle = std::intptr_t;
+constexpr DirHandle NoDirectory = -1;
+
 // The file-system operations the name collection needs. The real one works on the
 // operating system; tests use a fake that fixes the enumeration order and injects failures.
+//
+// Every operation may be called from several threads at once (the walker lists directories
+// ahead on a second thread); implementations must allow that. The real one does.
 class FileSystem
 {
 public:
@@ -67,6 +75,32 @@ public:
     // Fills `out` (cleared first) with the entries of a directory, "." and ".." left out.
     // Returns the failure that prevented the listing; `code` gets the system's error number.
     virtual FsError listDirectory(const std::string& path, DirListing& out, int& code) = 0;
+
+    // Like listDirectory for `path`, which is the entry `name` of the directory held by
+    // `parent` (or a directory reached by its path alone when parent is NoDirectory). When
+    // `held` is given, the listed directory may be kept open and its handle stored there, for
+    // later calls with it as parent; whoever receives a handle closes it with release().
+    // The default works by path and holds nothing.
+    virtual FsError listDirectoryAt(DirHandle parent, std::string_view name, const std::string& path, DirListing& out,
+                                    int& code, DirHandle* held)
+    {
+        (void)parent;
+        (void)name;
+        if (held)
+            *held = NoDirectory;
+        return listDirectory(path, out, code);
+    }
+
+    // Like attributes for `path`, which is the entry `name` of the directory held by `parent`.
+    virtual Attributes attributesAt(DirHandle parent, std::string_view name, const std::string& path)
+    {
+        (void)parent;
+        (void)name;
+        return attributes(path);
+    }
+
+    // Closes a handle that listDirectoryAt gave out.
+    virtual void release(DirHandle handle) { (void)handle; }
 };
 
 // The operating system's file system.

@@ -1,9 +1,12 @@
 #include "platform/filesystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace namfex {
 namespace {
@@ -35,53 +38,143 @@ EntryType typeOf(unsigned char dtype)
     }
 }
 
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+void addEntry(DirListing& out, const char* name, unsigned char dtype)
+{
+    const std::size_t length = std::strlen(name);
+    out.entries.push_back(
+        {static_cast<std::uint32_t>(out.nameBytes.size()), static_cast<std::uint32_t>(length), typeOf(dtype)});
+    out.nameBytes.append(name, length);
+}
+
+// Reads all entries of an open directory into `out`. Returns 0 or the error number.
+int readEntries(int fd, DirListing& out)
+{
+#ifdef __linux__
+    // Straight from the kernel in large batches: no second copy through a DIR buffer.
+    alignas(8) char buffer[32768];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+        if (got == 0)
+            return 0;
+        if (got < 0)
+            return errno;
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += e->d_reclen;
+            if (!isDotOrDotDot(e->d_name))
+                addEntry(out, e->d_name, e->d_type);
+        }
+    }
+#else
+    const int own = ::dup(fd);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (!dir) {
+        const int err = errno;
+        if (own >= 0)
+            ::close(own);
+        return err;
+    }
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            result = errno;
+            break;
+        }
+        if (!isDotOrDotDot(e->d_name))
+            addEntry(out, e->d_name, e->d_type);
+    }
+    ::closedir(dir);
+    return result;
+#endif
+}
+
 class PosixFileSystem final : public FileSystem
 {
+    // A path the system would refuse as a whole is refused the same way when it is reached
+    // from a held parent, so that the outcome never depends on which way it was opened.
+    static bool tooLong(const std::string& path) { return path.size() >= PATH_MAX; }
+
 public:
-    Attributes attributes(const std::string& path) override
+    Attributes attributes(const std::string& path) override { return attributesAt(NoDirectory, {}, path); }
+
+    Attributes attributesAt(DirHandle parent, std::string_view name, const std::string& path) override
     {
+        // Relative to the held parent only one name is resolved instead of the whole path.
+        const bool relative = parent != NoDirectory && !name.empty();
+        if (relative && tooLong(path))
+            return {FsError::Other, ENAMETOOLONG, false};
+        const int dirFd = relative ? static_cast<int>(parent) : AT_FDCWD;
+        std::string nameBuffer;
+        const char* target = path.c_str();
+        if (relative) {
+            nameBuffer.assign(name);
+            target = nameBuffer.c_str();
+        }
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0)
+        if (::fstatat(dirFd, target, &st, 0) == 0)
             return {FsError::None, 0, S_ISDIR(st.st_mode)};
         const int err = errno;
         // A link whose target is missing is still an entry of its directory: a file.
-        if ((err == ENOENT || err == ENOTDIR || err == ELOOP) && ::lstat(path.c_str(), &st) == 0)
+        if ((err == ENOENT || err == ENOTDIR || err == ELOOP) &&
+            ::fstatat(dirFd, target, &st, AT_SYMLINK_NOFOLLOW) == 0)
             return {FsError::None, 0, false};
         return {classify(err), err, false};
     }
 
     FsError listDirectory(const std::string& path, DirListing& out, int& code) override
     {
+        return listDirectoryAt(NoDirectory, {}, path, out, code, nullptr);
+    }
+
+    FsError listDirectoryAt(DirHandle parent, std::string_view name, const std::string& path, DirListing& out,
+                            int& code, DirHandle* held) override
+    {
         out.clear();
-        DIR* dir = ::opendir(path.c_str());
-        if (!dir) {
+        out.id = {};
+        if (held)
+            *held = NoDirectory;
+        constexpr int Flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        int fd;
+        if (parent != NoDirectory && !name.empty()) {
+            if (tooLong(path)) {
+                code = ENAMETOOLONG;
+                return FsError::Other;
+            }
+            const std::string nameBuffer(name);
+            fd = ::openat(static_cast<int>(parent), nameBuffer.c_str(), Flags);
+        } else {
+            fd = ::open(path.c_str(), Flags);
+        }
+        if (fd < 0) {
             code = errno;
             return classify(code);
         }
         struct stat st;
-        if (::fstat(::dirfd(dir), &st) == 0)
+        if (::fstat(fd, &st) == 0)
             out.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
         FsError result = FsError::None;
-        for (;;) {
-            errno = 0;
-            const dirent* e = ::readdir(dir);
-            if (!e) {
-                if (errno != 0) {
-                    code = errno;
-                    result = classify(code);
-                }
-                break;
-            }
-            const char* name = e->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            const std::size_t length = std::strlen(name);
-            out.entries.push_back({static_cast<std::uint32_t>(out.nameBytes.size()),
-                                   static_cast<std::uint32_t>(length), typeOf(e->d_type)});
-            out.nameBytes.append(name, length);
+        if (const int err = readEntries(fd, out); err != 0) {
+            code = err;
+            result = classify(err);
         }
-        ::closedir(dir);
+        if (held)
+            *held = fd;
+        else
+            ::close(fd);
         return result;
+    }
+
+    void release(DirHandle handle) override
+    {
+        if (handle != NoDirectory)
+            ::close(static_cast<int>(handle));
     }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace namfex {
 
@@ -12,6 +14,23 @@ public:
     virtual ~ClipboardSink() = default;
     // Replaces the previous content. Returns false when the text could not be placed.
     virtual bool setText(std::string text) = 0;
+
+    // Hands out a text of `size` bytes piece by piece, in order, to the writer it is given;
+    // returns false when the writer refused a piece.
+    using TextPieces = std::function<bool(const std::function<bool(std::string_view)>& write)>;
+
+    // The same as setText for a text that comes in pieces. A sink that writes a stream
+    // overrides this and so never holds the whole text; by default the pieces are joined.
+    virtual bool setTextInPieces(std::size_t size, const TextPieces& pieces)
+    {
+        std::string text;
+        text.reserve(size);
+        pieces([&](std::string_view piece) {
+            text.append(piece);
+            return true;
+        });
+        return setText(std::move(text));
+    }
 };
 
 // Shows a message to the user and returns when the user has seen it.
@@ -20,6 +39,8 @@ class MessageSink
 public:
     virtual ~MessageSink() = default;
     virtual void showMessage(const QString& text) = 0;
+    // The same, marked with the information icon: a notice rather than a problem.
+    virtual void showInformation(const QString& text) { showMessage(text); }
 };
 
 // Lets pending window events run during long work. Returns false when the work is to be
@@ -29,6 +50,15 @@ class EventYield
 public:
     virtual ~EventYield() = default;
     virtual bool yield() = 0;
+};
+
+// Plays a sound file and returns when it has finished. A missing or unplayable file, or no
+// sound device, returns at once without a message. Returns whether the sound was played.
+class SoundPlayer
+{
+public:
+    virtual ~SoundPlayer() = default;
+    virtual bool playToEnd(const QString& path) = 0;
 };
 
 // For callers without a window: nothing to serve, never abandoned.

@@ -103,4 +103,13 @@ void BringToFront(QWidget* window)
     window->activateWindow();
 }
 
+void PreferX11OnWayland()
+{
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    const bool xwayland = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (wayland && xwayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 } // namespace namfex

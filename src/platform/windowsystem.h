@@ -37,4 +37,9 @@ void SetAlwaysOnTop(QWidget* window, bool on);
 // Brings a window to the front and gives it the input focus.
 void BringToFront(QWidget* window);
 
+// On a Wayland session with XWayland present, asks Qt for its X11 platform: window positions
+// and the topmost band need it. Call before the application object exists; a platform chosen
+// explicitly (QT_QPA_PLATFORM) is kept.
+void PreferX11OnWayland();
+
 } // namespace namfex

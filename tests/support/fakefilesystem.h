@@ -2,6 +2,7 @@
 
 #include "platform/filesystem.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 namespace namfex::test {
 
 // A file system held in memory, so that tests fix the enumeration order and inject failures.
+// Once built it is only read, so the walker's helper threads may use it side by side.
 // Built from full paths in enumeration order; a path ending in "/" is a directory:
 //   FakeFileSystem fs{"/R/", "/R/A/", "/R/f1"};
 class FakeFileSystem final : public FileSystem
@@ -46,7 +48,8 @@ public:
     void failAttributes(const std::string& path, FsError error, int code) { m_attributeFailures[path] = {error, code}; }
     void failListing(const std::string& path, FsError error, int code) { m_listingFailures[path] = {error, code}; }
 
-    int attributeReads = 0;
+    // Counted atomically: the walker may read attributes from more than one thread.
+    std::atomic<int> attributeReads = 0;
 
     Attributes attributes(const std::string& path) override
     {

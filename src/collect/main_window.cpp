@@ -1,0 +1,307 @@
+#include "collect/main_window.h"
+
+#include "collect/dropdata.h"
+#include "collect/dropmessages.h"
+#include "collect/sound.h"
+#include "common/formattext.h"
+#include "common/identity.h"
+#include "common/window_placement.h"
+#include "dialogs/clickablepicture.h"
+#include "dialogs/start_info_dialog.h"
+#include "options/load_options.h"
+#include "options/optionset.h"
+#include "platform/windowsystem.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QIcon>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+namespace namfex {
+namespace {
+
+constexpr double DefaultLeft = 1000;
+constexpr double DefaultTop = 1000;
+constexpr float HintOffsetX = 1200;
+constexpr float HintOffsetY = 800;
+
+const QString StartHintId = QStringLiteral("100");
+const QString DropHintId = QStringLiteral("200");
+
+const QString StartHintFirst = QStringLiteral(
+    "Schritt 1: Stellen Sie über die ''Optionen'' zunächst ein, welche Art von Datei- bzw. Verzeichnisliste Sie "
+    "wünschen.\\n\\n");
+const QString StartHintSecond = QStringLiteral(
+    "Schritt 2: Ziehen Sie die Namen der zu protokollierenden Dateien und Verzeichnisse mit der Maus aus deren Ordner "
+    "auf das ''Ordner mit Lupe''-Icon im ");
+const QString StartHintEnd = QStringLiteral("-Fenster");
+const QString DropHintFirst = QStringLiteral(
+    "Die gewünschten Datei- und Verzeichnisnamen wurden gemäß den Einstellungen unter ''Optionen'' als Liste "
+    "aufbereitet.\\n\\n");
+const QString DropHintSecond = QStringLiteral(
+    "Die Ergebnisliste steht jetzt in der Zwischenablage, so dass Sie sie in jede beliebige Anwendung mittels der "
+    "''Einfügen''-Funktion als Text einfügen können (z.B. mit der Tastenkombination Strg-V).");
+const QString NoFileListText = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
+const QString Image1Tip = QStringLiteral("Ziehen Sie die Namen der zu protokollierenden Dateien und Verzeichnisse "
+                                         "mit der Maus aus deren Ordner auf dieses Icon");
+
+const QString UriListFormat = QStringLiteral("text/uri-list");
+constexpr int ButtonTextMargin = 3; // pixels between a button's caption and its border
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const char* file : {":/namfex/icons/16/namfex.png", ":/namfex/icons/32/namfex.png", ":/namfex/namfex48.png",
+                             ":/namfex/icons/64/namfex.png"})
+        icon.addFile(QString::fromLatin1(file));
+    return icon;
+}
+
+// The controls keep the sizes of the layout in twips. Where the system's font is too wide for
+// the narrow buttons, it is made smaller until the widest caption fits between the borders.
+QFont fittingFont(QFont font)
+{
+    constexpr double SmallestPointSize = 6.0;
+    const int available = Twips::controlRect(0, 0, 795, 0).width() - 2 * ButtonTextMargin;
+    while (QFontMetrics(font).horizontalAdvance(QStringLiteral("Optionen")) > available &&
+           font.pointSizeF() > SmallestPointSize)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
+}
+
+} // namespace
+
+DropImage::DropImage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Image1"));
+    setAcceptDrops(true);
+}
+
+void DropImage::setPixmap(const QPixmap& pixmap)
+{
+    m_pixmap = pixmap;
+    update();
+}
+
+void DropImage::setBorder(bool on)
+{
+    m_border = on;
+    // At once, not on the next turn of the event loop: the drop is about to keep it busy.
+    repaint();
+}
+
+void DropImage::dragEnterEvent(QDragEnterEvent* event)
+{
+    // What the drag carries is looked at only when it is dropped.
+    if (m_busy)
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void DropImage::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_busy)
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void DropImage::dropEvent(QDropEvent* event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    // Only the file list is copied here; the drop's source waits until this returns, so the
+    // work is done later.
+    auto copy = std::make_shared<QMimeData>();
+    if (event->mimeData()->hasFormat(UriListFormat))
+        copy->setData(UriListFormat, event->mimeData()->data(UriListFormat));
+    event->acceptProposedAction();
+    emit dropped(std::move(copy));
+}
+
+void DropImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(rect(), m_pixmap);
+    if (m_border) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+MainWindow::MainWindow(MainWindowServices services)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_options(services.options), m_settings(services.settings), m_messages(services.messages),
+      m_sound(services.sound), m_beep(services.beep), m_dialogs(services.dialogs),
+      m_frame(new QGroupBox(QStringLiteral("Namen"), this)), m_image(new DropImage(m_frame)),
+      m_dropYield([this] { return m_closeRequested; }), m_soundYield({}, 0),
+      m_processor(services.options, services.fileSystem, services.clipboard, services.messages, m_dropYield,
+                  std::move(services.collationLocale))
+{
+    setObjectName(QStringLiteral("MainForm"));
+    LoadWindowResources();
+    setWindowIcon(programIcon());
+    setFixedSize(Twips::controlRect(0, 0, 915, 2670).size());
+    setFont(fittingFont(font()));
+
+    m_frame->setObjectName(QStringLiteral("DropFrame"));
+    m_frame->setGeometry(Twips::controlRect(60, 60, 795, 1035));
+    m_image->setGeometry(Twips::controlRect(60, 210, 720, 720));
+    m_image->setPixmap(QPixmap(QStringLiteral(":/namfex/namfex48.png")));
+    m_image->setToolTip(Image1Tip);
+    connect(m_image, &DropImage::dropped, this, &MainWindow::receiveDrop);
+
+    const struct
+    {
+        const char* caption;
+        int top;
+    } buttons[] = {{"&Optionen", 1200}, {"&Hilfe", 1560}, {"&Info", 1920}, {"test", 0}, {"&Ende", 2280}};
+    for (int index = 0; index < static_cast<int>(m_buttons.size()); ++index) {
+        auto* button = new QPushButton(QString::fromUtf8(buttons[index].caption), this);
+        button->setObjectName(QStringLiteral("Btn%1").arg(index));
+        button->setAutoDefault(false);
+        button->setGeometry(Twips::controlRect(60, buttons[index].top, 795, 315));
+        connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
+        m_buttons[static_cast<std::size_t>(index)] = button;
+    }
+    // The "test" button has no function and is never shown.
+    m_buttons[TestButton]->hide();
+
+    for (std::size_t i = 0; i + 1 < m_buttons.size(); ++i)
+        setTabOrder(m_buttons[i], m_buttons[i + 1]);
+    m_buttons[OptionsButton]->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::load()
+{
+    setWindowTitle(ProductName());
+    RestoreWindowPosition(this, m_settings, DefaultLeft, DefaultTop);
+    LoadOptions(m_options, m_settings, this);
+    show();
+    showHint(FormatText(StartHintFirst + StartHintSecond + ProductName() + StartHintEnd), StartHintId);
+}
+
+void MainWindow::showHint(const QString& text, const QString& id)
+{
+    const float x = static_cast<float>(Twips::left(this)) + HintOffsetX;
+    const float y = static_cast<float>(Twips::top(this)) + HintOffsetY;
+    ShowStartInfo(text, id, x, y, StartInfoServices{m_settings, m_beep, m_dialogs, windowIcon()});
+}
+
+void MainWindow::Btn_Click(int index)
+{
+    if (m_busy)
+        return;
+    switch (index) {
+    case OptionsButton:
+        Btn_Options_Click();
+        break;
+    case HelpButton:
+        Btn_Help_Click();
+        break;
+    case InfoButton:
+        Btn_Info_Click();
+        break;
+    case EndButton:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::Btn_Options_Click()
+{
+    if (m_optionsAction)
+        m_optionsAction();
+}
+
+void MainWindow::Btn_Help_Click()
+{
+    if (m_helpAction)
+        m_helpAction();
+}
+
+void MainWindow::Btn_Info_Click()
+{
+    if (m_infoAction)
+        m_infoAction();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_busy) {
+        // A drop is running: it is abandoned at its next turn, then the window closes.
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
+    SaveWindowPosition(this, m_settings);
+    event->accept();
+}
+
+void MainWindow::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_image->setBusy(busy);
+}
+
+void MainWindow::receiveDrop(std::shared_ptr<const QMimeData> data)
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    QTimer::singleShot(0, this, [this, data] {
+        Image1_OLEDragDrop(*data);
+        setBusy(false);
+        if (m_closeRequested)
+            close();
+    });
+}
+
+void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
+{
+    if (m_closeRequested)
+        return;
+    const std::optional<std::vector<std::string>> items = FileListFromMimeData(data);
+    if (!items) {
+        m_messages.showInformation(NoFileListText);
+        return;
+    }
+
+    m_image->setBorder(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_dropYield.restart();
+    const DropOutcome outcome = m_processor.CollectDroppedNames(*items);
+    if (outcome.abandoned) {
+        // Closing: nothing went to the clipboard, and nothing more is shown.
+        m_image->setBorder(false);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    m_beep.beep();
+    m_image->setBorder(false);
+    PlayNamedSound(QStringLiteral("drop"), m_sound, m_soundYield);
+    QApplication::restoreOverrideCursor();
+    if (m_closeRequested)
+        return;
+
+    if (!outcome.failures.empty())
+        m_messages.showMessage(FailureReport(outcome.failures));
+    showHint(FormatText(DropHintFirst + DropHintSecond), DropHintId);
+}
+
+} // namespace namfex

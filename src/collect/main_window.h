@@ -1,0 +1,141 @@
+#pragma once
+
+#include "collect/dropprocessor.h"
+#include "platform/qtservices.h"
+
+#include <QPixmap>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QGroupBox;
+class QMimeData;
+class QPushButton;
+
+namespace namfex {
+
+class DialogRunner;
+class FileSystem;
+class SettingsStore;
+class SoundPlayer;
+class SystemBeep;
+struct OptionSet;
+struct StartInfoServices;
+
+// The picture that takes the drops: a folder with a magnifying glass, with a single-line
+// border while a drop is being processed. Every drop is accepted with the effect the source
+// proposes, except while the window is busy; what was dropped is handed on by `dropped`.
+class DropImage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DropImage(QWidget* parent);
+
+    void setPixmap(const QPixmap& pixmap);
+    const QPixmap& pixmap() const { return m_pixmap; }
+    void setBorder(bool on);
+    bool hasBorder() const { return m_border; }
+    // While busy, drags are refused.
+    void setBusy(bool busy) { m_busy = busy; }
+
+signals:
+    // A copy of the dropped data (its file list), taken before the drop returns to its source.
+    void dropped(std::shared_ptr<const QMimeData> data);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_pixmap;
+    bool m_border = false;
+    bool m_busy = false;
+};
+
+// Everything the main window works with; owned by the caller and outliving the window.
+struct MainWindowServices
+{
+    OptionSet& options; // the program's one option set, filled by load()
+    SettingsStore& settings;
+    FileSystem& fileSystem;
+    ClipboardSink& clipboard;
+    MessageSink& messages;
+    SoundPlayer& sound;
+    SystemBeep& beep;
+    DialogRunner& dialogs;       // shows the hints modally
+    std::string collationLocale; // the order of sorted lists
+};
+
+// The program's main window: a frame "Namen" with the drop picture and the buttons
+// "&Optionen", "&Hilfe", "&Info" and "&Ende". A drop of files and folders onto the picture
+// puts their names on the clipboard, confirmed by beep, sound and a hint. Closing the window
+// stores its position.
+class MainWindow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum ButtonIndex : int { OptionsButton = 0, HelpButton = 1, InfoButton = 2, TestButton = 3, EndButton = 4 };
+
+    explicit MainWindow(MainWindowServices services);
+    ~MainWindow() override;
+
+    // Opens the window: caption, stored position (default 1000/1000 twips), options (flag 10
+    // puts the window on top), show, then the start hint; returns when the hint is closed.
+    void load();
+
+    // The click on button `index`. "&Ende" closes the window, "test" and unknown indexes do
+    // nothing; 0 to 2 run their actions. Refused while a drop is processed.
+    void Btn_Click(int index);
+
+    // What "&Optionen", "&Hilfe" and "&Info" do; a button without an action does nothing.
+    void setOptionsAction(std::function<void()> action) { m_optionsAction = std::move(action); }
+    void setHelpAction(std::function<void()> action) { m_helpAction = std::move(action); }
+    void setInfoAction(std::function<void()> action) { m_infoAction = std::move(action); }
+
+    // From the moment a drop arrives until its confirmation has been closed.
+    bool isProcessingDrop() const { return m_busy; }
+
+    QPushButton* Btn(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
+    DropImage* Image1() const { return m_image; }
+    QGroupBox* DropFrame() const { return m_frame; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Btn_Options_Click();
+    void Btn_Help_Click();
+    void Btn_Info_Click();
+    void receiveDrop(std::shared_ptr<const QMimeData> data);
+    void Image1_OLEDragDrop(const QMimeData& data);
+    void showHint(const QString& text, const QString& id);
+    void setBusy(bool busy);
+
+    OptionSet& m_options;
+    SettingsStore& m_settings;
+    MessageSink& m_messages;
+    SoundPlayer& m_sound;
+    SystemBeep& m_beep;
+    DialogRunner& m_dialogs;
+
+    QGroupBox* m_frame;
+    DropImage* m_image;
+    std::array<QPushButton*, 5> m_buttons{};
+    std::function<void()> m_optionsAction;
+    std::function<void()> m_helpAction;
+    std::function<void()> m_infoAction;
+
+    bool m_busy = false;
+    bool m_closeRequested = false;
+    QtEventYield m_dropYield;  // serves the window during the walk; says stop once a close was asked
+    QtEventYield m_soundYield; // the one turn of the event loop after the sound
+    DropProcessor m_processor;
+};
+
+} // namespace namfex

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace namfex {
+
+class SettingsStore;
+
+// A window's outer top-left corner in twips.
+struct WindowPosition
+{
+    double left;
+    double top;
+    friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
+};
+
+// The nearest whole number; an exact half goes to the even neighbour.
+double RoundHalfEven(double value);
+
+// Where a window goes from its stored "_Top" and "_Left" texts: each read as a number and
+// rounded (half to even); used together when both are at least 0 and lie strictly inside the
+// screen's width and height, otherwise the defaults are used for both. A text that is not a
+// finite number counts as unusable.
+WindowPosition PlacementFromStored(const QString& storedTop, const QString& storedLeft, double screenWidth,
+                                   double screenHeight, double defaultLeft, double defaultTop);
+
+// The coordinate that centres an extent on the screen: the rounded difference halved, the
+// remainder dropped toward zero (a window larger than the screen overhangs both edges).
+double CenteredCoordinate(double screenExtent, double windowExtent);
+
+// Places the main window where it was last closed, or at the defaults (twips) when that
+// position is missing or its corner is off the primary screen.
+void RestoreWindowPosition(QWidget* window, const SettingsStore& store, double defaultLeft, double defaultTop);
+
+// Stores the window's Top, then its Left (twips), whatever they are.
+void SaveWindowPosition(const QWidget* window, SettingsStore& store);
+
+// Puts the window in the middle of the primary screen without changing its size.
+void CenterOnScreen(QWidget* window);
+
+} // namespace namfex

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCursor>
+#include <QLabel>
+
+namespace namfex {
+
+// Makes the pictures and the cursor of the windows available under ":/namfex/". Safe to call
+// more than once.
+void LoadWindowResources();
+
+// The pointer shown over a picture that opens a web page: a hand, its hot spot on the tip of
+// the index finger.
+QCursor HandCursor();
+
+// A picture that reacts to a click (press and release of the left button over it) and shows
+// the hand pointer. It takes no focus.
+class ClickablePicture final : public QLabel
+{
+    Q_OBJECT
+public:
+    // stretched: the picture is scaled to the control's size; otherwise shown as it is.
+    ClickablePicture(const QString& resource, bool stretched, QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+} // namespace namfex

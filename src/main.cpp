@@ -1,0 +1,51 @@
+// Namfex!: the window program. Builds the services, opens the main window and runs the
+// event loop until the window is closed.
+
+#include "collect/collation.h"
+#include "collect/main_window.h"
+#include "collect/main_window_buttons.h"
+#include "common/identity.h"
+#include "options/optionset.h"
+#include "options/settingsstore.h"
+#include "platform/canberrasound.h"
+#include "platform/filesystem.h"
+#include "platform/qtservices.h"
+#include "platform/question.h"
+#include "platform/settingsbackend.h"
+#include "platform/shell.h"
+#include "platform/windowsystem.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+using namespace namfex;
+
+int main(int argc, char* argv[])
+{
+    PreferX11OnWayland();
+    QApplication app(argc, argv);
+
+    // The program speaks German, and so do Qt's own buttons and dialogs.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    QtSettingsBackend settingsBackend;
+    SettingsStore settings(settingsBackend);
+    OptionSet options;
+    QtClipboardSink clipboard;
+    QtMessageSink messages(ProductName());
+    CanberraSoundPlayer sound(ProductName());
+    QtSystemBeep beep;
+    ModalDialogRunner dialogs;
+
+    MainWindow window(MainWindowServices{options, settings, systemFileSystem(), clipboard, messages, sound, beep,
+                                         dialogs, NameCollator::environmentLocale()});
+    messages.setParentWindow(&window);
+    DesktopOpener opener;
+    MessageBoxQuestion question(ProductName(), &window);
+    MainWindowButtons buttons(window, options, settings, opener, question);
+    window.load();
+    return QApplication::exec();
+}

@@ -1,0 +1,17 @@
+#include "options/load_options.h"
+
+#include "options/optionpersistence.h"
+#include "options/optionset.h"
+#include "platform/windowsystem.h"
+
+namespace namfex {
+
+void LoadOptions(OptionSet& options, const SettingsStore& store, QWidget* mainWindow)
+{
+    options = ReadStoredOptions(store);
+    // When the flag is clear nothing is done: the window starts in the normal order.
+    if (options.isSet(OptOnTopYes))
+        SetAlwaysOnTop(mainWindow, true);
+}
+
+} // namespace namfex

@@ -1,0 +1,177 @@
+// The sorted list is ordered by collation keys, in parts on two threads; these tests hold it
+// to a plain stable sort that compares every pair with the collator, and check that the
+// list's text comes out the same however it is handed over.
+
+#include "collect/collation.h"
+#include "collect/resultlist.h"
+#include "options/optionset.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace namfex;
+
+namespace {
+
+// Names that collation treats in every special way: case, umlauts and ß, accents (also
+// combining ones, also at the start of a name), dots,
+// digits, punctuation, spaces, the empty name, exact duplicates, long common beginnings.
+std::vector<std::string> mixedNames(std::size_t count, unsigned seed)
+{
+    static const char* const parts[] = {"a",       "A",       "ä",         "Ä",          "ae",          "b",
+                                        "B",       "ß",       "ss",        "SS",         "é",           "e",
+                                        "E",       "ö",       "o",         "z",          "Z",           ".",
+                                        "_",       "-",       " ",         "1",          "10",          "2",
+                                        "Bericht", "bericht", "Übersicht", "uebersicht", "photo_2021_", "IMG_",
+                                        "Ölpreis", "Zürich",  "zurich",    "å",          "ø",           "e\xCC\x81",
+                                        "\xCC\x81"}; // e with a combining acute; the acute alone
+    std::mt19937 random(seed);
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && random() % 10 == 0) {
+            names.push_back(names[random() % names.size()]); // an exact duplicate
+            continue;
+        }
+        std::string name;
+        const int pieces = static_cast<int>(random() % 6);
+        for (int p = 0; p < pieces; ++p)
+            name += parts[random() % std::size(parts)];
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string>& names)
+{
+    return {names.begin(), names.end()};
+}
+
+struct SortCase
+{
+    const char* name;
+    const char* locale;
+    std::size_t count;
+    int threads;
+    std::string folder = {}; // put before every name, with some names one folder deeper
+};
+
+void PrintTo(const SortCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeySortTest : public testing::TestWithParam<SortCase>
+{
+};
+
+TEST_P(KeySortTest, SameOrderAsAStableSortByPairwiseComparison)
+{
+    const SortCase& c = GetParam();
+    std::vector<std::string> names = mixedNames(c.count, static_cast<unsigned>(c.count));
+    if (!c.folder.empty()) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i] = c.folder + (i % 7 == 0 ? "Ä b/" : i % 11 == 0 ? "a/" : "") + names[i];
+    }
+    NameCollator collator(c.locale);
+
+    std::vector<std::string_view> expected = views(names);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::string_view a, std::string_view b) { return collator.compare(a, b) < 0; });
+
+    std::vector<std::string_view> sorted = views(names);
+    collator.sort(sorted, c.threads);
+    // Views into the same strings: equal positions mean equal order, duplicates included.
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        ASSERT_EQ(static_cast<const void*>(sorted[i].data()), static_cast<const void*>(expected[i].data()))
+            << "position " << i << ": " << sorted[i] << " instead of " << expected[i];
+}
+
+// Lists above 20,000 names are keyed and sorted in two parts. Names below one folder are
+// keyed without the folder's path, which must not change their order.
+INSTANTIATE_TEST_SUITE_P(Cases, KeySortTest,
+                         testing::Values(SortCase{"GermanShort", "de_DE.UTF-8", 500, 1},
+                                         SortCase{"GermanOneThread", "de_DE.UTF-8", 30000, 1},
+                                         SortCase{"GermanTwoThreads", "de_DE.UTF-8", 30000, 2},
+                                         SortCase{"SwedishTwoThreads", "sv_SE.UTF-8", 25001, 2},
+                                         SortCase{"RootOrderTwoThreads", "C", 24999, 2},
+                                         SortCase{"GermanBelowOneFolder", "de_DE.UTF-8", 30000, 2,
+                                                  "/home/anna/Bücher/"},
+                                         SortCase{"SwedishBelowRoot", "sv_SE.UTF-8", 3000, 1, "/"},
+                                         // Accents compared from the end of the text.
+                                         SortCase{"CanadianFrenchBelowOneFolder", "fr_CA.UTF-8", 3000, 1, "/côté/"}),
+                         [](const testing::TestParamInfo<SortCase>& info) { return info.param.name; });
+
+TEST(KeySortTest, NamesEqualButForCaseKeepTheirOrderInBothHalves)
+{
+    // Every name twice, in two cases, spread over both halves of a two-thread sort.
+    std::vector<std::string> names;
+    for (int i = 0; i < 15000; ++i)
+        names.push_back((i % 2 ? "Datei" : "datei") + std::to_string(i % 5000));
+    NameCollator collator("de_DE.UTF-8");
+    std::vector<std::string_view> sorted = views(names);
+    collator.sort(sorted, 2);
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (collator.compare(sorted[i - 1], sorted[i]) == 0)
+            ASSERT_LT(sorted[i - 1].data(), sorted[i].data()) << "equal names out of their order at " << i;
+        else
+            ASSERT_LT(collator.compare(sorted[i - 1], sorted[i]), 0) << "out of order at " << i;
+    }
+}
+
+struct PiecesCase
+{
+    const char* name;
+    std::vector<std::string> entries;
+};
+
+void PrintTo(const PiecesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GatherInPiecesTest : public testing::TestWithParam<PiecesCase>
+{
+};
+
+TEST_P(GatherInPiecesTest, PiecesJoinToTheGatheredText)
+{
+    OptionSet options;
+    options.flags = ParseOptionText(QStringLiteral("10100001000000")); // unsorted, full paths
+    ResultList list(options, "C");
+    list.setActiveListIndex(0);
+    std::string expected;
+    for (const std::string& entry : GetParam().entries) {
+        list.AddToList(entry);
+        expected += entry + "\r\n";
+    }
+    std::string joined;
+    int pieces = 0;
+    EXPECT_TRUE(list.GatherInPieces([&](std::string_view piece) {
+        ++pieces;
+        EXPECT_FALSE(piece.empty());
+        joined.append(piece);
+        return true;
+    }));
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(list.GatheredSize(), expected.size());
+    EXPECT_EQ(list.Gather(), expected);
+    EXPECT_EQ(pieces > 1, expected.size() > (std::size_t(1) << 20)) << "pieces of about a megabyte";
+
+    // A writer that refuses the first piece ends the gathering at once.
+    int calls = 0;
+    EXPECT_EQ(list.GatherInPieces([&](std::string_view) { return ++calls > 1; }), expected.empty());
+    EXPECT_LE(calls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GatherInPiecesTest,
+                         testing::Values(PiecesCase{"Empty", {}}, PiecesCase{"OneEmptyName", {""}},
+                                         PiecesCase{"ManySmall",
+                                                    std::vector<std::string>(200000, "/ordner/Datei mit Ümlaut.txt")},
+                                         PiecesCase{"OneLargerThanAPiece", {"a", std::string(3 << 20, 'x'), "b"}}),
+                         [](const testing::TestParamInfo<PiecesCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,329 @@
+// Namfex! on a real X server: its own Xvfb with openbox (and a PulseAudio null sink when
+// available), a drag from another program, the clipboard read back by xclip, Alt+E, and the
+// next start. Every process started here is stopped again by its id.
+
+#include "common/identity.h"
+#include "options/settingsstore.h"
+#include "platform/canberrasound.h"
+#include "platform/settingsbackend.h"
+#include "support/temptree.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace namfex;
+
+namespace {
+
+constexpr int WaitMs = 20000;
+
+// The picture's centre in the main window's client area (frame at 60/60, picture at 60/210 in
+// it, 720 twips wide, 15 twips per pixel).
+constexpr int PictureX = 32;
+constexpr int PictureY = 42;
+
+} // namespace
+
+class DesktopTest : public QObject
+{
+    Q_OBJECT
+
+    QProcessEnvironment m_env;
+    std::vector<std::unique_ptr<QProcess>> m_desktop;   // X server, window manager, sound server
+    std::vector<std::unique_ptr<QProcess>> m_processes; // started by the current test
+    bool m_soundServer = false;
+
+    QProcess& start(const QString& program, const QStringList& arguments)
+    {
+        return start(m_processes, program, arguments);
+    }
+
+    QProcess& start(std::vector<std::unique_ptr<QProcess>>& owner, const QString& program, const QStringList& arguments)
+    {
+        auto& process = *owner.emplace_back(std::make_unique<QProcess>());
+        process.setProcessEnvironment(m_env);
+        process.start(program, arguments);
+        if (!process.waitForStarted())
+            qWarning() << "could not start" << program << process.errorString();
+        return process;
+    }
+
+    void stop(QProcess& process)
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate(); // SIGTERM to this process's id
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    }
+
+    // Runs a command to its end and returns its standard output.
+    QByteArray run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.start(program, arguments);
+        if (!process.waitForFinished(WaitMs)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        if (exitCode)
+            *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return process.readAllStandardOutput();
+    }
+
+    QStringList windows(const QString& title)
+    {
+        const QString ids = QString::fromLatin1(
+            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), '^' + title + '$'}));
+        return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString waitForWindow(const QString& title)
+    {
+        QStringList found;
+        if (!QTest::qWaitFor([&] { return !(found = windows(title)).isEmpty(); }, WaitMs))
+            qWarning() << "no window" << title;
+        return found.value(0);
+    }
+
+    // The window's client area's top-left corner on the screen.
+    QPoint clientPosition(const QString& window)
+    {
+        const QString info = QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
+        QPoint corner;
+        for (const QString& line : info.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("Absolute upper-left X:")))
+                corner.setX(line.section(QLatin1Char(':'), 1).trimmed().toInt());
+            if (line.contains(QLatin1String("Absolute upper-left Y:")))
+                corner.setY(line.section(QLatin1Char(':'), 1).trimmed().toInt());
+        }
+        return corner;
+    }
+
+    // Presses the mouse on the source window and drags, in several steps, onto the picture.
+    void dragOntoPicture(const QString& source, const QString& mainWindow)
+    {
+        const QString steps =
+            QStringLiteral("mousemove --window %1 60 60 sleep 0.3 mousedown 1 sleep 0.3 "
+                           "mousemove_relative -- -20 -20 sleep 0.1 mousemove_relative -- -60 -40 sleep 0.1 "
+                           "mousemove_relative -- -80 -60 sleep 0.1 mousemove --window %2 10 20 sleep 0.1 "
+                           "mousemove --window %2 25 35 sleep 0.1 mousemove --window %2 %3 %4 sleep 0.3 "
+                           "mousemove --window %2 %5 %6 sleep 0.3 mouseup 1")
+                .arg(source, mainWindow)
+                .arg(PictureX)
+                .arg(PictureY)
+                .arg(PictureX + 1)
+                .arg(PictureY + 1);
+        int status = -1;
+        run(QStringLiteral("xdotool"), steps.split(QLatin1Char(' ')), &status);
+        QCOMPARE(status, 0);
+    }
+
+    // Starts a drag source with `arguments` and drags from it onto the picture until the drop is
+    // taken: while Namfex! is still busy with a drop (its sound plays) it refuses the next one.
+    bool dragUntilTaken(const QStringList& arguments, const QString& mainWindow)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QProcess& source = start(QStringLiteral(NAMFEX_DRAGSOURCE), QStringList{"--at", "400,300"} + arguments);
+            const QString window = waitForWindow(QStringLiteral("namfex-dragsource"));
+            dragOntoPicture(window, mainWindow);
+            QByteArray result;
+            if (!QTest::qWaitFor([&] { return (result += source.readAllStandardOutput()).contains('\n'); }, WaitMs))
+                return false;
+            if (result.trimmed() == "copy")
+                return true; // the source stays to hand over the data; it is stopped at the end
+            stop(source);
+            QTest::qWait(500);
+        }
+        return false;
+    }
+
+    QByteArray clipboard()
+    {
+        return run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+    }
+
+    void pressKeys(const QString& window, const QString& keys)
+    {
+        run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys});
+    }
+
+    QProcess& startNamfex() { return start(QStringLiteral(NAMFEX_PROGRAM), {}); }
+
+    QString stored(const QString& key)
+    {
+        QtSettingsBackend backend;
+        return SettingsStore(backend).ReadValue(key);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xclip", "xwininfo", "xprop"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is missing (scripts/install-deps.sh --with-tests)").arg(tool)));
+        }
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        m_env.remove(QStringLiteral("LC_ALL"));
+        m_env.remove(QStringLiteral("LC_COLLATE"));
+        m_env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+        QProcess& xvfb = start(m_desktop, QStringLiteral("Xvfb"),
+                               {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // With -displayfd 1 the server writes its display number once it takes connections.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                xvfb.waitForReadyRead(100);
+                return xvfb.canReadLine();
+            },
+            WaitMs));
+        const QByteArray display = xvfb.readLine().trimmed();
+        QVERIFY2(!display.isEmpty(), "Xvfb did not report its display");
+        m_env.insert(QStringLiteral("DISPLAY"), ':' + QString::fromLatin1(display));
+
+        // The display number can come a moment before the server takes every client.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                int status = -1;
+                run(QStringLiteral("xprop"), {"-root"}, &status);
+                return status == 0;
+            },
+            WaitMs));
+
+        QProcess& openbox = start(m_desktop, QStringLiteral("openbox"), {"--sm-disable"});
+        const bool managing = QTest::qWaitFor(
+            [&] {
+                return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            },
+            WaitMs);
+        QVERIFY2(managing, openbox.readAllStandardError().constData());
+
+        if (!QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
+            start(m_desktop, QStringLiteral("pulseaudio"),
+                  {"-n", "--daemonize=no", "--exit-idle-time=-1", "--load=module-null-sink sink_name=null",
+                   "--load=module-native-protocol-unix"});
+            const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native");
+            m_soundServer = QTest::qWaitFor([&] { return QFile::exists(socket); }, WaitMs);
+        }
+    }
+
+    void cleanup()
+    {
+        for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
+            stop(**it);
+        m_processes.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        for (auto it = m_desktop.rbegin(); it != m_desktop.rend(); ++it)
+            stop(**it);
+    }
+
+    void init()
+    {
+        // Both hints switched off for this version, so that nothing waits for a click.
+        QFile::remove(QDir::homePath() + QStringLiteral("/.config/Quorvel Software/Namfex!.conf"));
+        QtSettingsBackend backend;
+        SettingsStore settings(backend);
+        QVERIFY(settings.SaveValue(QStringLiteral("_SID100"), VersionLabel(VersionBare)));
+        QVERIFY(settings.SaveValue(QStringLiteral("_SID200"), VersionLabel(VersionBare)));
+    }
+
+    void dropsFromAnotherProgram()
+    {
+        test::TempTree tree{"Ordner/Zeta.txt", "Ordner/beta.txt", "Ordner/Unter/Alpha.txt", "Ordner/größe.txt",
+                            "Ordner/.versteckt/x.txt"};
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+
+        // Files and folders: the list, sorted, bare names, CR LF after each.
+        QVERIFY(dragUntilTaken({QString::fromStdString(tree.path("Ordner"))}, mainWindow));
+        const QByteArray expected = "Alpha.txt\r\nbeta.txt\r\ngröße.txt\r\nZeta.txt\r\n";
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
+
+        // Plain text: only the message, the clipboard keeps the list.
+        QVERIFY(dragUntilTaken({"--text", "nur Text"}, mainWindow));
+        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Namfex!")).size(), 2, WaitMs);
+        QCOMPARE(clipboard(), expected);
+        QString message;
+        for (const QString& window : windows(QStringLiteral("Namfex!")))
+            if (window != mainWindow)
+                message = window;
+        pressKeys(message, QStringLiteral("Return"));
+        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Namfex!")), QStringList{mainWindow}, WaitMs);
+
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+        QCOMPARE(namfex.exitCode(), 0);
+        QCOMPARE(clipboard(), QByteArray()); // the list went away with its owner
+    }
+
+    void nextStartOpensWhereTheWindowWasClosed()
+    {
+        QProcess& first = startNamfex();
+        QString window = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!window.isEmpty());
+        // Not where it opened by default (1000 twips), so that the next start shows the stored place.
+        run(QStringLiteral("xdotool"), {"windowmove", "--sync", window, "300", "200"});
+        QTRY_COMPARE_WITH_TIMEOUT(clientPosition(window).x() > 250, true, WaitMs);
+        const QPoint closedAt = clientPosition(window);
+        pressKeys(window, QStringLiteral("alt+e"));
+        QVERIFY(first.waitForFinished(WaitMs));
+        const QString top = stored(QStringLiteral("_Top"));
+        const QString left = stored(QStringLiteral("_Left"));
+        QCOMPARE(left, QStringLiteral("4500")); // 300 pixels
+        QCOMPARE(top, QStringLiteral("3000"));
+
+        QProcess& second = startNamfex();
+        window = waitForWindow(QStringLiteral("Namfex!"));
+        QTRY_COMPARE_WITH_TIMEOUT(clientPosition(window), closedAt, WaitMs);
+        pressKeys(window, QStringLiteral("alt+e"));
+        QVERIFY(second.waitForFinished(WaitMs));
+        QCOMPARE(stored(QStringLiteral("_Top")), top);
+        QCOMPARE(stored(QStringLiteral("_Left")), left);
+    }
+
+    void soundPlaysToItsEnd()
+    {
+        if (!m_soundServer)
+            QSKIP("no PulseAudio server could be started");
+        CanberraSoundPlayer player(ProductName());
+        QVERIFY(player.playToEnd(QStringLiteral(NAMFEX_PROGRAM_FOLDER "/drop.WAV")));
+        QVERIFY(!player.playToEnd(QStringLiteral(NAMFEX_PROGRAM_FOLDER "/fehlt.WAV")));
+        QVERIFY(!player.playToEnd(QStringLiteral(NAMFEX_PROGRAM_FOLDER "/hilfe/index.html")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A private home, settings folder and runtime folder for this run and everything it starts.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QString runtime = home.path() + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
+    QCoreApplication app(argc, argv);
+    DesktopTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_test.moc"

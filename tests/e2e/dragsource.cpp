@@ -1,0 +1,82 @@
+// A small window that starts a drag as soon as the mouse is pressed on it, for driving real
+// drops onto Namfex! under Xvfb:
+//   namfex_dragsource [--at X,Y] PATH...   drags the paths as a file list (text/uri-list)
+//   namfex_dragsource [--at X,Y] --text T  drags plain text
+// When the drag has ended it prints the action the target took ("copy", "move", "link" or
+// "none"), and keeps running to answer the target's requests for the data until it is stopped.
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class DragSource final : public QWidget
+{
+public:
+    explicit DragSource(std::function<QMimeData*()> makeData) : m_makeData(std::move(makeData))
+    {
+        setWindowTitle(QStringLiteral("namfex-dragsource"));
+        setFixedSize(120, 120);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(m_makeData());
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        const char* name = action == Qt::CopyAction   ? "copy"
+                           : action == Qt::MoveAction ? "move"
+                           : action == Qt::LinkAction ? "link"
+                                                      : "none";
+        std::printf("%s\n", name);
+        std::fflush(stdout);
+        // The target asks for the data after the drop: stay until whoever started this stops it.
+    }
+
+private:
+    std::function<QMimeData*()> m_makeData;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QStringList args = QApplication::arguments().mid(1);
+    QPoint at(400, 300);
+    if (args.size() >= 2 && args.first() == QLatin1String("--at")) {
+        const QStringList xy = args.at(1).split(QLatin1Char(','));
+        at = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+        args = args.mid(2);
+    }
+    std::function<QMimeData*()> makeData;
+    if (args.size() == 2 && args.first() == QLatin1String("--text")) {
+        const QString text = args.at(1);
+        makeData = [text] {
+            auto* data = new QMimeData;
+            data->setText(text);
+            return data;
+        };
+    } else {
+        makeData = [args] {
+            QList<QUrl> urls;
+            for (const QString& path : args)
+                urls.append(QUrl::fromLocalFile(path));
+            auto* data = new QMimeData;
+            data->setUrls(urls);
+            return data;
+        };
+    }
+    DragSource source(makeData);
+    source.move(at);
+    source.show();
+    return QApplication::exec();
+}

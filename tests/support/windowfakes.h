@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/qtservices.h"
+#include "platform/services.h"
+#include "platform/settingsbackend.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+namespace namfex::test {
+
+// One list of everything the fakes below saw, in order, so that tests can check the order of
+// steps across services ("read:_Top", "beep", "sound:<path>", "dialog:<object name>", ...).
+struct EventLog
+{
+    QStringList events;
+    void add(const QString& event) { events.append(event); }
+    // The events that start with `prefix`, in order.
+    QStringList matching(const QString& prefix) const
+    {
+        return events.filter(QRegularExpression('^' + QRegularExpression::escape(prefix)));
+    }
+    qsizetype indexOf(const QString& event) const { return events.indexOf(event); }
+};
+
+// Settings kept in memory; reads and saves go to the log.
+class LoggingSettings final : public SettingsBackend
+{
+public:
+    explicit LoggingSettings(EventLog& log) : m_log(log) {}
+    bool save(const QString& key, const QString& value) override
+    {
+        m_log.add(QStringLiteral("save:%1=%2").arg(key, value));
+        values.insert(key, value);
+        return true;
+    }
+    std::optional<QString> read(const QString& key) override
+    {
+        m_log.add(QStringLiteral("read:") + key);
+        const auto found = values.constFind(key);
+        return found == values.constEnd() ? std::nullopt : std::optional<QString>(*found);
+    }
+    QMap<QString, QString> values;
+
+private:
+    EventLog& m_log;
+};
+
+class LoggingBeep final : public SystemBeep
+{
+public:
+    explicit LoggingBeep(EventLog& log) : m_log(log) {}
+    void beep() override
+    {
+        m_log.add(QStringLiteral("beep"));
+        if (onBeep)
+            onBeep();
+    }
+    std::function<void()> onBeep;
+
+private:
+    EventLog& m_log;
+};
+
+class LoggingSound final : public SoundPlayer
+{
+public:
+    explicit LoggingSound(EventLog& log) : m_log(log) {}
+    bool playToEnd(const QString& path) override
+    {
+        m_log.add(QStringLiteral("sound:") + path);
+        if (onPlay)
+            onPlay();
+        return true;
+    }
+    std::function<void()> onPlay;
+
+private:
+    EventLog& m_log;
+};
+
+class LoggingMessages final : public MessageSink
+{
+public:
+    explicit LoggingMessages(EventLog& log) : m_log(log) {}
+    void showMessage(const QString& text) override { m_log.add(QStringLiteral("message:") + text); }
+    void showInformation(const QString& text) override { m_log.add(QStringLiteral("information:") + text); }
+
+private:
+    EventLog& m_log;
+};
+
+// Answers modal dialogs without a nested event loop: shows the dialog, logs
+// "dialog:<object name>", lets `inspect` look at it and answer it, and returns its result. By
+// default it is answered with Enter on its focused control, as a user would.
+class ScriptedDialogs final : public DialogRunner
+{
+public:
+    explicit ScriptedDialogs(EventLog& log) : m_log(log) {}
+    int runModal(QDialog& dialog) override
+    {
+        dialog.show();
+        activated = QTest::qWaitForWindowActive(&dialog);
+        m_log.add(QStringLiteral("dialog:") + dialog.objectName());
+        if (inspect)
+            inspect(dialog);
+        else
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+        const int result = dialog.result();
+        dialog.hide();
+        return result;
+    }
+    std::function<void(QDialog&)> inspect;
+    bool activated = false; // whether the last dialog became the active window
+
+private:
+    EventLog& m_log;
+};
+
+} // namespace namfex::test
