@@ -56,13 +56,13 @@ declare -A folders=([small]=10000 [large]=60000)
 
 tree_for() {
   local size=$1 root=$base/$1
-  local spec="${files[$size]} ${folders[$size]} 4013"
-  if [ ! -f "$root.done" ] || [ "$(cat "$root.done")" != "$spec" ]; then
+  local params="${files[$size]} ${folders[$size]} 4013"
+  if [ ! -f "$root.done" ] || [ "$(cat "$root.done")" != "$params" ]; then
     rm -rf "$root" "$root.done"
     echo "Building the $size tree (${files[$size]} files in ${folders[$size]} folders) in $root ..." >&2
     # shellcheck disable=SC2086
-    perl bench/maketree.pl "$root" $spec
-    echo "$spec" >"$root.done"
+    perl bench/maketree.pl "$root" $params
+    echo "$params" >"$root.done"
   fi
   echo "$root"
 }

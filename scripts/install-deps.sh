@@ -6,7 +6,8 @@ set -euo pipefail
 build_pkgs=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libicu-dev
             libcanberra-dev libgtest-dev googletest)
 run_pkgs=(libcanberra-pulse pulseaudio fonts-liberation2)
-test_pkgs=(xvfb xauth x11-utils xclip xdotool openbox pulseaudio-utils imagemagick)
+test_pkgs=(xvfb xauth x11-utils xclip xdotool openbox pulseaudio-utils imagemagick
+           desktop-file-utils appstream dpkg-dev file)
 
 want=("${build_pkgs[@]}" "${run_pkgs[@]}")
 [ "${1:-}" = "--with-tests" ] && want+=("${test_pkgs[@]}")

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -296,6 +298,69 @@ private slots:
         QVERIFY(second.waitForFinished(WaitMs));
         QCOMPARE(stored(QStringLiteral("_Top")), top);
         QCOMPARE(stored(QStringLiteral("_Left")), left);
+    }
+
+    // Installed into a prefix, the program finds its help pages (and sound) in its own folder
+    // and starts through the launcher link; the desktop entry and metadata validate.
+    void installedProgramStartsFromItsLauncher()
+    {
+        QTemporaryDir prefix;
+        int status = -1;
+        const QByteArray log = run(QStringLiteral(NAMFEX_CMAKE),
+                                   {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
+        QVERIFY2(status == 0, log.constData());
+
+        const QString root = prefix.path();
+        for (const char* file :
+             {"lib/namfex/namfex", "lib/namfex/drop.WAV", "lib/namfex/hilfe/index.html", "bin/namfex-list",
+              "share/applications/com.quorvel.Namfex.desktop", "share/metainfo/com.quorvel.Namfex.metainfo.xml",
+              "share/icons/hicolor/48x48/apps/namfex.png", "share/icons/hicolor/scalable/apps/namfex.svg",
+              "share/man/man1/namfex-list.1.gz"})
+            QVERIFY2(QFileInfo(root + '/' + QLatin1String(file)).isFile(), file);
+        const QFileInfo launcher(root + QStringLiteral("/bin/namfex"));
+        QVERIFY(launcher.isSymLink());
+        QCOMPARE(launcher.symLinkTarget(), QFileInfo(root + QStringLiteral("/lib/namfex/namfex")).absoluteFilePath());
+
+        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
+            const QByteArray out = run(QStringLiteral("desktop-file-validate"),
+                                       {root + QStringLiteral("/share/applications/com.quorvel.Namfex.desktop")},
+                                       &status);
+            QVERIFY2(status == 0 && out.trimmed().isEmpty(), out.constData());
+        }
+        if (!QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty()) {
+            const QByteArray out = run(QStringLiteral("appstreamcli"),
+                                       {"validate", "--no-net",
+                                        root + QStringLiteral("/share/metainfo/com.quorvel.Namfex.metainfo.xml")},
+                                       &status);
+            QVERIFY2(status == 0, out.constData());
+        }
+
+        // "&Hilfe" hands the help page next to the installed program to the desktop: a stand-in
+        // opener first on the PATH records what it is given.
+        QTemporaryDir tools;
+        const QString opened = tools.path() + QStringLiteral("/opened");
+        QFile opener(tools.path() + QStringLiteral("/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + opened.toLocal8Bit() + "\"\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QProcessEnvironment saved = m_env;
+        m_env.insert(QStringLiteral("PATH"), tools.path() + ':' + m_env.value(QStringLiteral("PATH")));
+        QProcess& namfex = start(launcher.filePath(), {});
+        m_env = saved;
+        const QString window = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!window.isEmpty());
+        pressKeys(window, QStringLiteral("alt+h"));
+        const QString expected = QUrl::fromLocalFile(root + QStringLiteral("/lib/namfex/hilfe/index.html")).toString();
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(opened), expected + '\n', WaitMs);
+        pressKeys(window, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    static QString readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     void soundPlaysToItsEnd()

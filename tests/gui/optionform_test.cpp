@@ -429,7 +429,8 @@ private slots:
         for (const char* focus : {"mask", "Schließen", "Alle", "option"}) {
             for (const auto& [name, key] : {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
                                             std::pair{"Esc", Qt::Key_Escape}})
-                QTest::addRow("%s on %s", name, focus) << QString::fromUtf8(focus) << int(key);
+                QTest::newRow(qPrintable(QString::fromUtf8(name) + QStringLiteral(" on ") + QString::fromUtf8(focus)))
+                    << QString::fromUtf8(focus) << int(key);
         }
     }
 
