@@ -1,0 +1,122 @@
+// The program meets a damaged settings file: it starts with sound options and position,
+// never crashes, and a store that cannot be written loses only what could not be written.
+
+#include "collect/main_window.h"
+#include "common/identity.h"
+#include "gui/guitestmain.h"
+#include "options/optionset.h"
+#include "options/settingsstore.h"
+#include "platform/filesystem.h"
+#include "platform/settingsbackend.h"
+#include "support/windowfakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace namfex;
+using namespace namfex::test;
+
+class BadSettingsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+    EventLog m_log;
+    QtSettingsBackend m_backend;
+    SettingsStore m_settings{m_backend};
+    OptionSet m_options;
+    QtClipboardSink m_clipboard;
+    LoggingMessages m_messages{m_log};
+    LoggingSound m_sound{m_log};
+    LoggingBeep m_beep{m_log};
+    ScriptedDialogs m_dialogs{m_log};
+
+    QString settingsFile() const { return m_config.path() + QStringLiteral("/Quorvel Software/Namfex!.conf"); }
+
+    void writeSettings(const QByteArray& content)
+    {
+        QDir().mkpath(m_config.path() + QStringLiteral("/Quorvel Software"));
+        QFile file(settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+
+    std::unique_ptr<MainWindow> openAndClose()
+    {
+        auto window = std::make_unique<MainWindow>(MainWindowServices{
+            m_options, m_settings, systemFileSystem(), m_clipboard, m_messages, m_sound, m_beep, m_dialogs, "C"});
+        window->load();
+        window->close();
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    }
+
+    void init()
+    {
+        m_options = OptionSet();
+        m_log.events.clear();
+        QFile::remove(settingsFile());
+    }
+
+    void damagedFileStillStarts_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("optionText");
+        QTest::addColumn<QString>("mask");
+        QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe[General\x01\nOptions=\x80\x81\n\x00=\x00", 26)
+                                     << "00000000000000" << "";
+        QTest::newRow("no section, broken lines") << QByteArray("Options\n=\n[\n]]]\nMask") << "01010101000110"
+                                                  << "";
+        QTest::newRow("letters and signs") << QByteArray("[General]\nOptions=a1-1 1x9\nMask=\"\\t\\x01\\n\"\n")
+                                           << "01010101000000" << "\t\x01\n";
+        QTest::newRow("list-like mask") << QByteArray("[General]\nMask=.doc, .pdf\n") << "01010101000110"
+                                        << ".doc, .pdf";
+        QTest::newRow("huge and fractional positions")
+            << QByteArray("[General]\n_Top=1e308\n_Left=12.5\nOptions=0101010100011\n") << "01010101000110" << "";
+        QTest::newRow("variant syntax") << QByteArray("[General]\nOptions=@Variant(\\0\\0\\0\\x7f\\0)\n")
+                                        << "00000000000000" << "";
+    }
+
+    void damagedFileStillStarts()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, optionText);
+        QFETCH(QString, mask);
+        writeSettings(content);
+        const auto window = openAndClose();
+        QCOMPARE(BuildOptionText(m_options.flags), optionText);
+        QCOMPARE(m_options.mask, mask);
+        QVERIFY2(!m_log.matching(QStringLiteral("dialog:")).isEmpty(), "the start hint was shown");
+        // Closing stored a sound position, read back as numbers.
+        bool topIsNumber = false;
+        bool leftIsNumber = false;
+        m_settings.ReadValue(SettingsKey::Top).toDouble(&topIsNumber);
+        m_settings.ReadValue(SettingsKey::Left).toDouble(&leftIsNumber);
+        QVERIFY(topIsNumber && leftIsNumber);
+    }
+
+    void storeThatCannotBeWrittenLosesOnlyThatWrite()
+    {
+        // A regular file where the settings folder belongs.
+        QFile blocker(m_config.path() + QStringLiteral("/Quorvel Software"));
+        QDir(m_config.path() + QStringLiteral("/Quorvel Software")).removeRecursively();
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const auto window = openAndClose();
+        QCOMPARE(BuildOptionText(m_options.flags), QString::fromLatin1(DefaultOptionText));
+        QVERIFY(!window->isVisible());
+        QCOMPARE(m_settings.ReadValue(SettingsKey::Top, QStringLiteral("none")), QStringLiteral("none"));
+        QVERIFY(blocker.remove());
+    }
+};
+
+NAMFEX_GUI_TEST_MAIN(BadSettingsTest)
+#include "bad_settings_test.moc"
