@@ -5,7 +5,17 @@
 #include "platform/filesystem.h"
 #include "platform/services.h"
 
+#include <chrono>
+#include <future>
+#include <utility>
+
 namespace namfex {
+namespace {
+
+// Below this many names the sort takes less time than starting a thread for it.
+constexpr std::size_t SortAsideFrom = 50000;
+
+} // namespace
 
 DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard,
                              MessageSink& messages, EventYield& yield, std::string collationLocale)
@@ -69,9 +79,24 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
         }
     }
 
+    if (!outcome.abandoned && m_results.size() >= SortAsideFrom) {
+        // Sorting millions of names takes a while: it runs aside while the window keeps being served.
+        auto sorting = std::async(std::launch::async, [this] { m_results.Sort(); });
+        while (sorting.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if (!m_yield.yield())
+                outcome.abandoned = true; // noted; the sort still has to end before the list goes
+        }
+        sorting.get();
+    }
     if (!outcome.abandoned) {
+        // A list of millions of names goes out in pieces, with the window served between them.
         const auto pieces = [&](const std::function<bool(std::string_view)>& write) {
-            return m_results.GatherInPieces(write);
+            bool first = true;
+            return m_results.GatherInPieces([&](std::string_view piece) {
+                if (!std::exchange(first, false))
+                    m_yield.yield();
+                return write(piece);
+            });
         };
         if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces))
             outcome.failures.push_back({Failure::Kind::Clipboard, {}});

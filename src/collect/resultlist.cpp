@@ -76,7 +76,7 @@ void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameAre
     m_entries.push_back(shaped);
 }
 
-bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& write)
+void ResultList::Sort()
 {
     if (m_activeListIndex == 1 && !m_inOrder) {
         if (!m_collator)
@@ -84,6 +84,11 @@ bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& wri
         m_collator->sort(m_entries);
         m_inOrder = true;
     }
+}
+
+bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& write)
+{
+    Sort();
     constexpr std::size_t PieceSize = std::size_t(1) << 20;
     std::string piece;
     piece.reserve(std::min(PieceSize, GatheredSize()));

@@ -41,6 +41,10 @@ public:
     // in order here, once.
     std::string Gather();
 
+    // Puts the sorted list in order now (Gather does it too, when it has not been done); the
+    // unsorted list stays as it is. Touches nothing but this list, so it may run on another thread.
+    void Sort();
+
     // The same text, handed to `write` in pieces of about a megabyte, so that it never has
     // to be held whole. Stops and returns false as soon as `write` does.
     bool GatherInPieces(const std::function<bool(std::string_view)>& write);

@@ -12,10 +12,27 @@ bool QtClipboardSink::setText(std::string text)
 {
     const QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     std::string().swap(text); // a list of millions of names: do not hold it twice longer than needed
+    return place(converted);
+}
+
+bool QtClipboardSink::setTextInPieces(std::size_t size, const TextPieces& pieces)
+{
+    QString converted;
+    converted.reserve(static_cast<qsizetype>(size)); // UTF-8 bytes are at least as many as UTF-16 units
+    // Pieces end at line ends, so none splits a character.
+    pieces([&](std::string_view piece) {
+        converted.append(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+        return true;
+    });
+    return place(converted);
+}
+
+bool QtClipboardSink::place(const QString& text)
+{
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(converted, QClipboard::Clipboard);
+    clipboard->setText(text, QClipboard::Clipboard);
     // When the selection could not be taken over, what the clipboard gives back is someone else's.
-    return clipboard->text(QClipboard::Clipboard) == converted;
+    return clipboard->text(QClipboard::Clipboard) == text;
 }
 
 void QtMessageSink::showMessage(const QString& text)

@@ -20,6 +20,12 @@ public:
     // Returns false when the clipboard does not hold the text afterwards (another program
     // kept the selection).
     bool setText(std::string text) override;
+    // Turns the pieces into the clipboard's text one by one, so that the whole list is never
+    // held twice (and the caller can serve the window between pieces).
+    bool setTextInPieces(std::size_t size, const TextPieces& pieces) override;
+
+private:
+    static bool place(const QString& text);
 };
 
 // A message box with one OK button, the given title and icon, and the text with its CRs shown

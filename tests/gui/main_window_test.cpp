@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
@@ -451,6 +452,49 @@ private slots:
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasText());
         QCOMPARE(clipboardText(), QString());
         QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
+    }
+
+    // A probe timer stands for the window's repaints: during a large sorted drop it keeps
+    // firing, walk and sort included, instead of waiting until the list is done.
+    void eventLoopIsServedDuringALargeDrop()
+    {
+        TempTree tree({}, TempTree::fastBase());
+        constexpr int Folders = 200, FilesPerFolder = 1000;
+        for (int d = 0; d < Folders; ++d) {
+            const std::string folder = tree.path("ordner" + std::to_string(d));
+            std::filesystem::create_directory(folder);
+            for (int f = 0; f < FilesPerFolder; ++f)
+                std::ofstream(folder + "/Datei " + std::to_string(f) + ".txt");
+        }
+        store(QStringLiteral("Options"), QStringLiteral("01100101000110")); // sorted full paths
+        switchOffHint(QStringLiteral("100"));
+        switchOffHint(QStringLiteral("200"));
+        MainWindow& window = openWindow();
+
+        QElapsedTimer clock;
+        QList<qint64> ticks;
+        QTimer probe;
+        probe.setInterval(5);
+        connect(&probe, &QTimer::timeout, [&] {
+            if (window.isProcessingDrop())
+                ticks.append(clock.elapsed());
+        });
+        probe.start();
+        clock.start();
+        QMimeData data;
+        data.setUrls(localUrls({QString::fromStdString(tree.root())}));
+        QVERIFY(dropOn(window.Image1(), data));
+        QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 120000));
+        const qint64 total = clock.elapsed();
+        probe.stop();
+
+        QCOMPARE(clipboardText().count(QStringLiteral("\r\n")), Folders * FilesPerFolder);
+        QVERIFY2(ticks.size() >= 2, "the event loop was served while the drop ran");
+        qint64 longest = ticks.first();
+        for (qsizetype i = 1; i < ticks.size(); ++i)
+            longest = std::max(longest, ticks[i] - ticks[i - 1]);
+        qInfo("drop of %d files: %lld ms, event loop served %lld times, longest gap %lld ms",
+              Folders * FilesPerFolder, total, static_cast<long long>(ticks.size()), longest);
     }
 
     void unreadablePartsAreReportedBeforeTheHint()
