@@ -99,11 +99,14 @@ class MainWindowTest : public QObject
     QStringList m_hints;
     QList<QPoint> m_hintPositions;
 
-    MainWindow& openWindow()
+    // Builds and loads the window; `watcher`, if given, sees its events from the start.
+    MainWindow& openWindow(QObject* watcher = nullptr)
     {
         m_window =
             std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard,
                                                             m_messages, m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
+        if (watcher)
+            m_window->installEventFilter(watcher);
         m_window->load();
         return *m_window;
     }
@@ -166,11 +169,7 @@ private slots:
             answer(dialog);
         };
         auto watcher = std::make_unique<ShowWatcher>(m_log);
-        m_window =
-            std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard,
-                                                            m_messages, m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
-        m_window->installEventFilter(watcher.get());
-        m_window->load();
+        openWindow(watcher.get());
 
         // Position, then options, then show, then the hint.
         QCOMPARE(m_log.events,
@@ -209,11 +208,7 @@ private slots:
         store(QStringLiteral("Mask"), QStringLiteral(" Rechnung "));
         switchOffHint(QStringLiteral("100"));
         auto watcher = std::make_unique<ShowWatcher>(m_log);
-        m_window =
-            std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard,
-                                                            m_messages, m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
-        m_window->installEventFilter(watcher.get());
-        m_window->load();
+        openWindow(watcher.get());
 
         QCOMPARE(m_log.matching(QStringLiteral("show:")),
                  QStringList{QStringLiteral("show:ontop=%1,at=40,30").arg(onTop)});
