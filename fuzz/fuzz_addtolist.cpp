@@ -10,10 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < namfex::OptionCount)
         return 0;
-    namfex::OptionSet options;
+    // One list for the whole run, as the window keeps one: its collator is made once.
+    static namfex::OptionSet options;
+    static namfex::ResultList list(options, "de_DE.UTF-8");
     options.flags = namfex::ParseOptionText(QString::fromLatin1(reinterpret_cast<const char*>(data), 14));
     const std::string entry = namfex::replaceInvalidUtf8({reinterpret_cast<const char*>(data + 14), size - 14});
-    namfex::ResultList list(options, "de_DE.UTF-8");
+    list.Empty();
     list.setActiveListIndex(data[1] & 1);
     list.AddToList(entry);
     list.AddToList(entry);
