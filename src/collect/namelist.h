@@ -22,8 +22,13 @@ public:
 
     std::size_t bytesReserved() const { return m_reserved; }
 
-    // Keeps another arena alive as long as this one, for names that live there.
-    void keep(std::shared_ptr<NameArena> other) { m_kept.push_back(std::move(other)); }
+    // Keeps another arena alive as long as this one, for names that live there. Keeping the
+    // arena kept last once more adds nothing.
+    void keep(std::shared_ptr<NameArena> other)
+    {
+        if (m_kept.empty() || m_kept.back() != other)
+            m_kept.push_back(std::move(other));
+    }
 
 private:
     // Blocks grow from small to large, so that a few names take little and millions take

@@ -71,8 +71,7 @@ void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameAre
         m_entries.push_back(m_ownStorage->store(shaped));
         return;
     }
-    if (m_adopted.empty() || m_adopted.back() != storage)
-        m_adopted.push_back(storage);
+    m_ownStorage->keep(storage);
     m_entries.push_back(shaped);
 }
 
@@ -127,7 +126,6 @@ void ResultList::Empty()
 {
     m_entries = {};
     m_inOrder = true;
-    m_adopted.clear();
     m_ownStorage = std::make_unique<NameArena>();
     m_caseBuffer = {};
 }

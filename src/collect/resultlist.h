@@ -64,8 +64,7 @@ private:
     int m_activeListIndex = 0;
     bool m_inOrder = true; // nothing was added since the sorted list was last put in order
     std::vector<std::string_view> m_entries;
-    std::unique_ptr<NameArena> m_ownStorage;
-    std::vector<std::shared_ptr<NameArena>> m_adopted; // storage of entries that were not copied
+    std::unique_ptr<NameArena> m_ownStorage; // also keeps the storage of entries that were not copied
     std::string m_caseBuffer;
 };
 
