@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 #include "collect/namelist.h"
 
@@ -35,7 +36,8 @@ struct Keyed
     std::uint64_t prefix;
     const char* key;
     std::uint32_t length;
-    std::uint32_t index; // the name's position in the list before sorting
+    std::uint32_t index;  // the name's position in the list before sorting
+    std::uint32_t folder; // its folder's number, later its folder's place (see FolderOrder)
 };
 
 constexpr std::string_view KeyPadding("\0\0\0\0\0\0\0\0", 8);
@@ -66,13 +68,14 @@ bool keyLess(const Keyed& a, const Keyed& b)
     }
 }
 
-// Reusable buffers for turning one UTF-8 name into its collation key.
+// Reusable buffers for turning one UTF-8 text into its collation key.
 class KeyMaker
 {
 public:
     explicit KeyMaker(const UCollator* collator) : m_collator(collator) {}
 
-    Keyed key(std::string_view utf8, std::uint32_t index, NameArena& arena)
+    // The key's bytes without the zero byte that ends them; valid until the next call.
+    std::string_view bytes(std::string_view utf8)
     {
         toUtf16(utf8);
         int32_t length = ucol_getSortKey(m_collator, m_text.data(), static_cast<int32_t>(m_text.size()), m_key.data(),
@@ -82,16 +85,22 @@ public:
             length =
                 ucol_getSortKey(m_collator, m_text.data(), static_cast<int32_t>(m_text.size()), m_key.data(), length);
         }
-        // The key ends in a zero byte, which is left out: the length delimits it.
         const std::size_t size = length > 0 ? static_cast<std::size_t>(length - 1) : 0;
-        Keyed keyed{0, nullptr, static_cast<std::uint32_t>(size), index};
+        return {reinterpret_cast<const char*>(m_key.data()), size};
+    }
+
+    Keyed key(std::string_view utf8, std::uint32_t index, std::uint32_t folder, NameArena& arena)
+    {
+        const std::string_view key = bytes(utf8);
+        Keyed keyed{0, nullptr, static_cast<std::uint32_t>(key.size()), index, folder};
         for (std::size_t i = 0; i < 8; ++i)
-            keyed.prefix = (keyed.prefix << 8) | (i < size ? m_key[i] : 0);
-        if (size > 8)
-            keyed.key = arena.store({reinterpret_cast<const char*>(m_key.data()), size}, KeyPadding).data();
+            keyed.prefix = (keyed.prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0);
+        if (key.size() > 8)
+            keyed.key = arena.store(key, KeyPadding).data();
         return keyed;
     }
 
+private:
     void toUtf16(std::string_view utf8)
     {
         m_text.resize(utf8.size() + 1);
@@ -113,7 +122,6 @@ public:
         m_text.resize(U_SUCCESS(status) ? i + static_cast<std::size_t>(length) : 0);
     }
 
-private:
     const UCollator* m_collator;
     std::vector<UChar> m_text;
     std::vector<uint8_t> m_key = std::vector<uint8_t>(512);
@@ -182,36 +190,136 @@ std::size_t commonFolderLength(const std::vector<std::string_view>& names)
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-// Lists shorter than this are sorted on the calling thread alone.
-constexpr std::size_t ParallelFrom = 20000;
-constexpr int MaxSortThreads = 2;
-
-// Keys names[begin, end), each without its first `skip` bytes, into keyed[begin, end) and
-// sorts that range stably.
-void keyAndSort(const UCollator* collator, const std::vector<std::string_view>& names, std::size_t skip,
-                std::vector<Keyed>& keyed, std::size_t begin, std::size_t end, NameArena& keys)
+// Where a name parts into its folder (up to and including the last "/") and its leaf.
+std::size_t leafStart(std::string_view name)
 {
-    KeyMaker maker(collator);
-    for (std::size_t i = begin; i < end; ++i)
-        keyed[i] = maker.key(names[i].substr(skip), static_cast<std::uint32_t>(i), keys);
-    std::stable_sort(keyed.begin() + static_cast<std::ptrdiff_t>(begin),
-                     keyed.begin() + static_cast<std::ptrdiff_t>(end), keyLess);
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+// The folders of full paths, in collation order. When the collation elements of "F/x" are
+// those of "F/" followed by those of "x" (see separatorSplits), two names compare as follows:
+// - in the same folder, as their leaves do;
+// - in folders whose primary weights differ before either folder ends, as their folders do,
+//   because that difference decides before a leaf is reached;
+// - in folders where the primary weights of one begin those of the other ("a/" and "a/b/",
+//   "A/" and "a/"), only whole.
+// A key lists a text's primary weights first, ended by a 01 byte, and the primary weights of
+// a text's beginning are written as a beginning of its key: when the primary weights of "F/"
+// begin those of "G/", the key of "G/" begins with the primary bytes of the key of "F/".
+class FolderOrder
+{
+public:
+    // keys: each folder's collation key, by folder number.
+    explicit FolderOrder(const std::vector<std::string_view>& keys)
+    {
+        const auto count = static_cast<std::uint32_t>(keys.size());
+        std::vector<std::uint32_t> order(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        std::vector<std::string_view> sorted(count);
+        m_place.resize(count);
+        for (std::uint32_t place = 0; place < count; ++place) {
+            sorted[place] = keys[order[place]];
+            m_place[order[place]] = place;
+        }
+        // The keys that begin with the same bytes lie together in this order, from the
+        // first of them on: a key begins with its own primary bytes, and a key before it
+        // that began with them would have the same primary bytes.
+        m_sharedEnd.resize(count);
+        for (std::uint32_t place = 0; place < count; ++place) {
+            const std::string_view primary = sorted[place].substr(0, sorted[place].find('\x01'));
+            const auto end = std::partition_point(sorted.begin() + place, sorted.end(),
+                                                  [&](std::string_view key) { return key.starts_with(primary); });
+            m_sharedEnd[place] = static_cast<std::uint32_t>(end - sorted.begin());
+        }
+    }
+
+    std::uint32_t place(std::uint32_t folder) const { return m_place[folder]; }
+
+    // Whether names in the folders at places a < b must be compared whole: whether the
+    // primary bytes of the one at a begin the key at b.
+    bool entangled(std::uint32_t a, std::uint32_t b) const { return b < m_sharedEnd[a]; }
+
+private:
+    std::vector<std::uint32_t> m_place; // by folder number
+    // By place: the end of the places whose keys begin with this one's primary bytes.
+    std::vector<std::uint32_t> m_sharedEnd;
+};
+
+// The collation order of keyed names (see FolderOrder).
+class NameLess
+{
+public:
+    NameLess(const UCollator* collator, const std::vector<std::string_view>& names, const FolderOrder& folders)
+        : m_collator(collator), m_names(names), m_folders(folders)
+    {
+    }
+
+    bool operator()(const Keyed& a, const Keyed& b) const
+    {
+        if (a.folder == b.folder)
+            return keyLess(a, b);
+        if (a.folder < b.folder ? !m_folders.entangled(a.folder, b.folder) : !m_folders.entangled(b.folder, a.folder))
+            return a.folder < b.folder;
+        return wholeLess(m_names[a.index], m_names[b.index]);
+    }
+
+private:
+    // Whether x comes before y, compared from the last "/" of their common beginning on: the
+    // order does not depend on the beginning (see separatorSplits).
+    bool wholeLess(std::string_view x, std::string_view y) const
+    {
+        const std::size_t limit = std::min(x.size(), y.size());
+        std::size_t same = 0;
+        while (same + 8 <= limit && std::memcmp(x.data() + same, y.data() + same, 8) == 0)
+            same += 8;
+        while (same < limit && x[same] == y[same])
+            ++same;
+        const std::size_t cut = leafStart(x.substr(0, same));
+        x.remove_prefix(cut);
+        y.remove_prefix(cut);
+        UErrorCode status = U_ZERO_ERROR;
+        return ucol_strcollUTF8(m_collator, x.data(), static_cast<int32_t>(x.size()), y.data(),
+                                static_cast<int32_t>(y.size()), &status) == UCOL_LESS;
+    }
+
+    const UCollator* m_collator;
+    const std::vector<std::string_view>& m_names;
+    const FolderOrder& m_folders;
+};
+
 // How many of the first k elements of the stable merge of a and b come from a (ties go to a).
-std::size_t mergeSplit(const Keyed* a, std::size_t na, const Keyed* b, std::size_t nb, std::size_t k)
+std::size_t mergeSplit(const Keyed* a, std::size_t na, const Keyed* b, std::size_t nb, std::size_t k,
+                       const NameLess& less)
 {
     std::size_t lo = k > nb ? k - nb : 0;
     std::size_t hi = std::min(k, na);
     while (lo < hi) {
         const std::size_t i = lo + (hi - lo) / 2;
-        if (!keyLess(b[k - i - 1], a[i]))
+        if (!less(b[k - i - 1], a[i]))
             lo = i + 1; // a[i] comes before b[k-i-1], so it is among the first k
         else
             hi = i;
     }
     return lo;
 }
+
+// Lists shorter than this are sorted on the calling thread alone.
+constexpr std::size_t ParallelFrom = 20000;
+constexpr int MaxSortThreads = 2;
+
+// What one thread of a sort works on: a part of the names, and the folders found in it.
+struct SortPart
+{
+    std::size_t begin = 0, end = 0;
+    const UCollator* collator = nullptr;
+    NameArena keys;
+    std::vector<std::string_view> folders; // by the part's own folder number
+    std::vector<std::string_view> folderKeys;
+    std::vector<std::uint32_t> folderNumbers; // the list's number for each of the part's own
+};
 
 } // namespace
 
@@ -245,6 +353,7 @@ std::string NameCollator::environmentLocale()
 void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
 {
     // One key per name, then byte comparison of keys: far cheaper than collating pairs.
+    // Only names in folders that begin alike are collated as pairs.
     const std::size_t count = names.size();
     if (count < 2)
         return;
@@ -255,38 +364,86 @@ void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
         threads = 1;
 
     // Full paths below one dropped folder share its path: their keys can do without it.
+    // Where the collator allows, a name is keyed by its leaf alone and its folder once for
+    // all the names in it (see FolderOrder): leaves are far shorter than paths.
     const std::size_t skip = m_separatorSplits ? commonFolderLength(names) : 0;
     std::vector<Keyed> keyed(count);
-    NameArena ownKeys;
-    if (threads == 1) {
-        keyAndSort(m_collator, names, skip, keyed, 0, count, ownKeys);
-    } else {
-        // Two halves, keyed and sorted side by side, then merged stably: also side by side,
-        // each thread writing one half of the result.
-        const std::size_t half = count / 2;
-        UCollator* clone = cloneCollator(m_collator);
-        NameArena otherKeys;
-        std::jthread other;
-        if (clone)
-            other = std::jthread([&] { keyAndSort(clone, names, skip, keyed, half, count, otherKeys); });
-        keyAndSort(m_collator, names, skip, keyed, 0, half, ownKeys);
-        if (clone)
-            other.join();
-        else
-            keyAndSort(m_collator, names, skip, keyed, half, count, otherKeys);
-        ucol_close(clone);
 
+    // Each thread works on its own part of the names, with its own collator.
+    UCollator* clone = threads > 1 ? cloneCollator(m_collator) : nullptr;
+    std::vector<SortPart> parts(clone ? 2 : 1);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        parts[p].begin = count * p / parts.size();
+        parts[p].end = count * (p + 1) / parts.size();
+        parts[p].collator = p == 0 ? m_collator : clone;
+    }
+    const auto onAllParts = [&](const auto& work) {
+        std::vector<std::jthread> helpers;
+        for (std::size_t p = 1; p < parts.size(); ++p)
+            helpers.emplace_back([&, p] { work(parts[p]); });
+        work(parts.front());
+    };
+
+    // Key every leaf, and every folder once per part.
+    onAllParts([&](SortPart& part) {
+        KeyMaker maker(part.collator);
+        std::unordered_map<std::string_view, std::uint32_t> numbers;
+        std::string_view folder;
+        std::uint32_t number = 0;
+        for (std::size_t i = part.begin; i < part.end; ++i) {
+            std::string_view name = names[i].substr(skip);
+            const std::size_t leaf = m_separatorSplits ? leafStart(name) : 0;
+            if (i == part.begin || name.substr(0, leaf) != folder) {
+                folder = name.substr(0, leaf);
+                const auto [at, added] = numbers.try_emplace(folder, static_cast<std::uint32_t>(part.folders.size()));
+                if (added) {
+                    part.folders.push_back(folder);
+                    part.folderKeys.push_back(part.keys.store(maker.bytes(folder)));
+                }
+                number = at->second;
+            }
+            keyed[i] = maker.key(name.substr(leaf), static_cast<std::uint32_t>(i), number, part.keys);
+        }
+    });
+
+    // Number the folders for the whole list and put them in order.
+    std::unordered_map<std::string_view, std::uint32_t> numbers;
+    std::vector<std::string_view> folderKeys;
+    for (SortPart& part : parts) {
+        for (std::size_t f = 0; f < part.folders.size(); ++f) {
+            const auto [at, added] = numbers.try_emplace(part.folders[f], static_cast<std::uint32_t>(folderKeys.size()));
+            if (added)
+                folderKeys.push_back(part.folderKeys[f]);
+            part.folderNumbers.push_back(at->second);
+        }
+    }
+    const FolderOrder order(folderKeys);
+
+    onAllParts([&](SortPart& part) {
+        for (std::size_t i = part.begin; i < part.end; ++i)
+            keyed[i].folder = order.place(part.folderNumbers[keyed[i].folder]);
+        std::stable_sort(keyed.begin() + static_cast<std::ptrdiff_t>(part.begin),
+                         keyed.begin() + static_cast<std::ptrdiff_t>(part.end), NameLess(part.collator, names, order));
+    });
+
+    if (parts.size() == 2) {
+        // The two sorted halves merged stably, also side by side: each thread writes one
+        // half of the result.
         std::vector<Keyed> merged(count);
         const Keyed* a = keyed.data();
-        const Keyed* b = keyed.data() + half;
-        const std::size_t na = half, nb = count - half;
+        const Keyed* b = keyed.data() + parts[1].begin;
+        const std::size_t na = parts[1].begin, nb = count - na;
         const std::size_t k = count / 2;
-        const std::size_t i = mergeSplit(a, na, b, nb, k);
-        std::jthread front([&] { std::merge(a, a + i, b, b + (k - i), merged.data(), keyLess); });
-        std::merge(a + i, a + na, b + (k - i), b + nb, merged.data() + k, keyLess);
+        const NameLess less(m_collator, names, order);
+        const std::size_t i = mergeSplit(a, na, b, nb, k, less);
+        std::jthread front([&] {
+            std::merge(a, a + i, b, b + (k - i), merged.data(), NameLess(parts[1].collator, names, order));
+        });
+        std::merge(a + i, a + na, b + (k - i), b + nb, merged.data() + k, less);
         front.join();
         keyed.swap(merged);
     }
+    ucol_close(clone);
 
     std::vector<std::string_view> sorted;
     sorted.reserve(count);

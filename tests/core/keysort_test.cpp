@@ -56,7 +56,22 @@ struct SortCase
     std::size_t count;
     int threads;
     std::string folder = {}; // put before every name, with some names one folder deeper
+    bool tree = false;       // with names in random folders of up to four levels below it
 };
+
+// A path below `folder` from folder names that collate alike or begin alike: equal but for
+// case or accents, one the other's beginning, differing in a space, a dash or a dot.
+std::string randomFolders(std::mt19937& random)
+{
+    static const char* const parts[] = {"a",  "A",  "ä",   "ab", "a b", "a-b", "a.b", "aB", "b",
+                                        "B",  "ß",  "ss",  "SS", "é",   "e",   " ",   ".",  "_",
+                                        "10", "1",  "2",   "Ölpreis", "olpreis", "Zürich", "zurich"};
+    std::string path;
+    const int depth = static_cast<int>(random() % 5);
+    for (int level = 0; level < depth; ++level)
+        path.append(parts[random() % std::size(parts)]).append("/");
+    return path;
+}
 
 void PrintTo(const SortCase& c, std::ostream* os)
 {
@@ -71,9 +86,12 @@ TEST_P(KeySortTest, SameOrderAsAStableSortByPairwiseComparison)
 {
     const SortCase& c = GetParam();
     std::vector<std::string> names = mixedNames(c.count, static_cast<unsigned>(c.count));
+    std::mt19937 random(7);
     if (!c.folder.empty()) {
-        for (std::size_t i = 0; i < names.size(); ++i)
-            names[i] = c.folder + (i % 7 == 0 ? "Ä b/" : i % 11 == 0 ? "a/" : "") + names[i];
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string below = c.tree ? randomFolders(random) : i % 7 == 0 ? "Ä b/" : i % 11 == 0 ? "a/" : "";
+            names[i] = c.folder + below + names[i];
+        }
     }
     NameCollator collator(c.locale);
 
@@ -91,7 +109,8 @@ TEST_P(KeySortTest, SameOrderAsAStableSortByPairwiseComparison)
 }
 
 // Lists above 20,000 names are keyed and sorted in two parts. Names below one folder are
-// keyed without the folder's path, which must not change their order.
+// keyed without the folder's path, and paths by their last part, ordered by their folders
+// first, which must not change their order.
 INSTANTIATE_TEST_SUITE_P(Cases, KeySortTest,
                          testing::Values(SortCase{"GermanShort", "de_DE.UTF-8", 500, 1},
                                          SortCase{"GermanOneThread", "de_DE.UTF-8", 30000, 1},
@@ -101,6 +120,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeySortTest,
                                          SortCase{"GermanBelowOneFolder", "de_DE.UTF-8", 30000, 2,
                                                   "/home/anna/Bücher/"},
                                          SortCase{"SwedishBelowRoot", "sv_SE.UTF-8", 3000, 1, "/"},
+                                         SortCase{"GermanTreeOneThread", "de_DE.UTF-8", 6000, 1, "/home/anna/", true},
+                                         SortCase{"GermanTreeTwoThreads", "de_DE.UTF-8", 30000, 2, "/home/anna/", true},
+                                         SortCase{"SwedishTreeBelowRoot", "sv_SE.UTF-8", 25000, 2, "/", true},
+                                         SortCase{"RootOrderTreeBelowAFile", "C", 5000, 1, "/srv/x", true},
+                                         // Collation elements reordered by script.
+                                         SortCase{"RussianTree", "ru_RU.UTF-8", 5000, 1, "/дом/", true},
                                          // Accents compared from the end of the text.
                                          SortCase{"CanadianFrenchBelowOneFolder", "fr_CA.UTF-8", 3000, 1, "/côté/"}),
                          [](const testing::TestParamInfo<SortCase>& info) { return info.param.name; });
