@@ -26,15 +26,22 @@ DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, Clipboard
 
 DropProcessor::~DropProcessor() = default;
 
-void DropProcessor::takeFound(NameList& found, bool wanted)
+bool DropProcessor::takeFound(NameList& found, bool wanted)
 {
     // The list is read once, from first to last; the result list then refers to its bytes
-    // and the walker's list itself is let go.
+    // and the walker's list itself is let go. Millions of names take a while, so the window
+    // is served between batches.
+    constexpr std::size_t Batch = 16384;
+    bool going = true;
     if (wanted) {
-        for (const std::string_view name : found)
-            m_results.AddToList(name, found.arena());
+        for (std::size_t i = 0; i < found.size() && going; ++i) {
+            m_results.AddToList(found[i], found.arena());
+            if ((i + 1) % Batch == 0)
+                going = m_yield.yield();
+        }
     }
     found.clear();
+    return going;
 }
 
 bool DropProcessor::maskAccepts(std::string_view path) const
@@ -67,8 +74,12 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
                     outcome.abandoned = true;
                     break;
                 }
-                takeFound(m_walker.FoundFiles(), !m_options.isSet(OptDirNames));
-                takeFound(m_walker.FoundDirs(), !m_options.isSet(OptFileNames));
+                const bool filesTaken = takeFound(m_walker.FoundFiles(), !m_options.isSet(OptDirNames));
+                const bool dirsTaken = takeFound(m_walker.FoundDirs(), filesTaken && !m_options.isSet(OptFileNames));
+                if (!filesTaken || !dirsTaken) {
+                    outcome.abandoned = true;
+                    break;
+                }
             }
         } else if (!m_options.isSet(OptDirNames) && maskAccepts(path)) {
             m_results.AddToList(path);

@@ -44,7 +44,9 @@ public:
 
 private:
     bool maskAccepts(std::string_view path) const;
-    void takeFound(NameList& found, bool wanted);
+    // Adds the walker's list to the results if wanted, and empties it. Returns false when
+    // the drop was abandoned meanwhile.
+    bool takeFound(NameList& found, bool wanted);
 
     const OptionSet& m_options;
     FileSystem& m_fs;

@@ -5,34 +5,39 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QMimeData>
 
 namespace namfex {
 
 bool QtClipboardSink::setText(std::string text)
 {
-    const QString converted = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
     std::string().swap(text); // a list of millions of names: do not hold it twice longer than needed
-    return place(converted);
+    return place(std::move(bytes));
 }
 
 bool QtClipboardSink::setTextInPieces(std::size_t size, const TextPieces& pieces)
 {
-    QString converted;
-    converted.reserve(static_cast<qsizetype>(size)); // UTF-8 bytes are at least as many as UTF-16 units
-    // Pieces end at line ends, so none splits a character.
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(size));
     pieces([&](std::string_view piece) {
-        converted.append(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())));
+        bytes.append(piece.data(), static_cast<qsizetype>(piece.size()));
         return true;
     });
-    return place(converted);
+    return place(std::move(bytes));
 }
 
-bool QtClipboardSink::place(const QString& text)
+bool QtClipboardSink::place(QByteArray utf8)
 {
+    // The text is kept as the UTF-8 bytes it is: Qt hands "text/plain" data to other programs
+    // as UTF-8 (and reads it as such for its own text()), so the list is neither converted
+    // to UTF-16 and back nor held in both forms.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), utf8);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(text, QClipboard::Clipboard);
-    // When the selection could not be taken over, what the clipboard gives back is someone else's.
-    return clipboard->text(QClipboard::Clipboard) == text;
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    // When the selection could not be taken over, the clipboard gives back someone else's data.
+    return clipboard->mimeData(QClipboard::Clipboard) == data;
 }
 
 void QtMessageSink::showMessage(const QString& text)

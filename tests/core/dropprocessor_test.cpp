@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace namfex;
 using namfex::test::FakeFileSystem;
 
@@ -149,6 +151,58 @@ TEST_F(DropProcessorTest, AbandonedDropLeavesTheClipboardUntouched)
     EXPECT_EQ(drop(FullUnsortedFiles, "", {"/top.txt", "/Daten/b.txt"}), "<untouched>");
     EXPECT_TRUE(m_outcome.abandoned);
     EXPECT_EQ(m_clipboard.writes, 0);
+}
+
+// A folder of many thousands of files is taken into the list in batches, with the window
+// served between them; abandoning the drop there stops it.
+TEST(DropProcessorServingTest, LargeFolderIsTakenOverInBatches)
+{
+    FakeFileSystem fs{"/viele/"};
+    constexpr std::size_t Files = 50000;
+    for (std::size_t i = 0; i < Files; ++i)
+        fs.add("/viele/d" + std::to_string(i));
+
+    // Notes how long the list is whenever the window is served; gives up once it is longer
+    // than `abandonAbove`.
+    class ProgressYield final : public EventYield
+    {
+    public:
+        bool yield() override
+        {
+            sizes.push_back(processor->results().size());
+            return sizes.back() <= abandonAbove;
+        }
+        DropProcessor* processor = nullptr;
+        std::size_t abandonAbove = Files;
+        std::vector<std::size_t> sizes{0};
+    };
+
+    for (const bool abandon : {false, true}) {
+        SCOPED_TRACE(abandon ? "abandoned" : "to the end");
+        OptionSet options;
+        options.flags = ParseOptionText(QString::fromLatin1(FullUnsortedFiles));
+        test::RecordingClipboard clipboard;
+        test::RecordingMessages messages;
+        ProgressYield yield;
+        DropProcessor processor(options, fs, clipboard, messages, yield, "de_DE.UTF-8");
+        yield.processor = &processor;
+        if (abandon)
+            yield.abandonAbove = 0;
+        const DropOutcome outcome = processor.CollectDroppedNames({"/viele"});
+
+        std::size_t largestStep = 0;
+        for (std::size_t i = 1; i < yield.sizes.size(); ++i)
+            largestStep = std::max(largestStep, yield.sizes[i] - yield.sizes[i - 1]);
+        EXPECT_LE(largestStep, 20000u);
+        EXPECT_EQ(outcome.abandoned, abandon);
+        if (abandon) {
+            EXPECT_EQ(clipboard.writes, 0);
+            EXPECT_LT(yield.sizes.back(), Files);
+        } else {
+            ASSERT_TRUE(clipboard.text);
+            EXPECT_EQ(std::count(clipboard.text->begin(), clipboard.text->end(), '\n'), std::ptrdiff_t(Files));
+        }
+    }
 }
 
 TEST(FailureReportTest, NamesTheFirstTenThenHowManyMore)
