@@ -233,6 +233,7 @@ private:
         node.step = Step::Listed;
         const std::string_view separator = separatorAfter(node.path);
         NameArena& paths = *lister.paths;
+        node.files.reserve(listing.entries.size());
         for (const DirListing::Entry& entry : listing.entries) {
             const std::string_view name = listing.name(entry);
             if (!isWalkedName(name))

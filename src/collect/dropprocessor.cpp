@@ -34,6 +34,7 @@ bool DropProcessor::takeFound(NameList& found, bool wanted)
     constexpr std::size_t Batch = 16384;
     bool going = true;
     if (wanted) {
+        m_results.reserveMore(found.size());
         for (std::size_t i = 0; i < found.size() && going; ++i) {
             m_results.AddToList(found[i], found.arena());
             if ((i + 1) % Batch == 0)

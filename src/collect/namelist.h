@@ -24,10 +24,10 @@ public:
 
     // Keeps another arena alive as long as this one, for names that live there. Keeping the
     // arena kept last once more adds nothing.
-    void keep(std::shared_ptr<NameArena> other)
+    void keep(const std::shared_ptr<NameArena>& other)
     {
         if (m_kept.empty() || m_kept.back() != other)
-            m_kept.push_back(std::move(other));
+            m_kept.push_back(other);
     }
 
 private:

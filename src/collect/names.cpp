@@ -1,5 +1,8 @@
 #include "collect/names.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace namfex {
 namespace {
 
@@ -42,7 +45,14 @@ std::size_t sequenceLength(std::string_view s, std::size_t i)
 
 bool isValidUtf8(std::string_view bytes)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
+    // Most names are plain ASCII: eight bytes at a time until the first that is not.
+    std::size_t i = 0;
+    for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (i < bytes.size()) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;

@@ -36,6 +36,8 @@ public:
     void AddToList(std::string_view entry, const std::shared_ptr<NameArena>& storage);
 
     std::size_t size() const { return m_entries.size(); }
+    // Makes room for `more` entries beyond those held, ahead of adding many at once.
+    void reserveMore(std::size_t more) { m_entries.reserve(m_entries.size() + more); }
 
     // The list's text: every entry, in list order, followed by CR LF. The sorted list is put
     // in order here, once.
