@@ -3,8 +3,13 @@
 // list's text comes out the same however it is handed over.
 
 #include "collect/collation.h"
+#include "collect/dropprocessor.h"
 #include "collect/resultlist.h"
 #include "options/optionset.h"
+#include "platform/filesystem.h"
+
+#include "support/recorders.h"
+#include "support/temptree.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +150,48 @@ TEST(KeySortTest, NamesEqualButForCaseKeepTheirOrderInBothHalves)
         else
             ASSERT_LT(collator.compare(sorted[i - 1], sorted[i]), 0) << "out of order at " << i;
     }
+}
+
+// A real tree whose folders collate alike or begin alike, with links, dropped sorted: the
+// list is the unsorted drop's, put in order by a plain stable sort comparing every pair.
+TEST(KeySortTest, SortedDropOfARealTreeIsTheUnsortedDropSortedPairwise)
+{
+    test::TempTree tree({"d/", "d/f.txt", "d/Bücher/", "d/Bücher/Ä.txt", "d/bücher/", "d/bücher/ä.txt", "d/a/",
+                         "d/a/b", "d/a b/", "d/a b/c", "d/a-b/", "d/a-b/a", "d/ab/", "d/ab/z", "d/A/", "d/A/B",
+                         "d/a/A/", "d/a/A/x", "d/a.txt", "d/up -> ..", "d/sub link -> a", "d/file link -> f.txt"},
+                        test::TempTree::fastBase());
+    // Enough names for the sort to run in two parts.
+    const char* const folders[] = {"Straße", "strasse", "Ölpreis", "olpreis", "x", "X y", "x-y", "x/y"};
+    for (int i = 0; i < 1000; ++i)
+        tree.add("d/many/" + std::string(folders[i % 8]) + "/" + std::to_string(i % 13) + "/");
+    for (int i = 0; i < 24000; ++i)
+        tree.add("d/many/" + std::string(folders[i % 8]) + "/" + std::to_string(i % 13) + "/Datei " +
+                 std::to_string(i % 3000) + (i % 2 ? ".TXT" : ".txt"));
+
+    const auto drop = [&](const char* optionText) {
+        OptionSet options;
+        options.flags = ParseOptionText(QString::fromLatin1(optionText));
+        test::RecordingClipboard clipboard;
+        test::RecordingMessages messages;
+        NoYield yield;
+        DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
+        EXPECT_TRUE(processor.CollectDroppedNames({tree.path("d")}).failures.empty());
+        std::vector<std::string> lines;
+        const std::string text = clipboard.text.value_or("");
+        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    };
+    // Files and folders, full paths, walked: unsorted, then sorted.
+    std::vector<std::string> expected = drop("10100011000110");
+    const std::vector<std::string> sorted = drop("01100011000110");
+    ASSERT_GT(expected.size(), 20000u);
+    NameCollator collator("de_DE.UTF-8");
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](const std::string& a, const std::string& b) { return collator.compare(a, b) < 0; });
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        ASSERT_EQ(sorted[i], expected[i]) << "position " << i;
 }
 
 struct PiecesCase
