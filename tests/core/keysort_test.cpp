@@ -3,12 +3,10 @@
 // list's text comes out the same however it is handed over.
 
 #include "collect/collation.h"
-#include "collect/dropprocessor.h"
 #include "collect/resultlist.h"
 #include "options/optionset.h"
-#include "platform/filesystem.h"
 
-#include "support/recorders.h"
+#include "support/diskdrop.h"
 #include "support/temptree.h"
 
 #include <gtest/gtest.h>
@@ -169,18 +167,9 @@ TEST(KeySortTest, SortedDropOfARealTreeIsTheUnsortedDropSortedPairwise)
                  std::to_string(i % 3000) + (i % 2 ? ".TXT" : ".txt"));
 
     const auto drop = [&](const char* optionText) {
-        OptionSet options;
-        options.flags = ParseOptionText(QString::fromLatin1(optionText));
-        test::RecordingClipboard clipboard;
-        test::RecordingMessages messages;
-        NoYield yield;
-        DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
-        EXPECT_TRUE(processor.CollectDroppedNames({tree.path("d")}).failures.empty());
-        std::vector<std::string> lines;
-        const std::string text = clipboard.text.value_or("");
-        for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
+        const test::DiskDrop drop = test::dropOnDisk(optionText, {tree.path("d")});
+        EXPECT_TRUE(drop.outcome.failures.empty());
+        return drop.lines;
     };
     // Files and folders, full paths, walked: unsorted, then sorted.
     std::vector<std::string> expected = drop("10100011000110");

@@ -4,7 +4,7 @@
 #include "collect/dropprocessor.h"
 #include "options/optionset.h"
 
-#include "support/recorders.h"
+#include "support/diskdrop.h"
 #include "support/temptree.h"
 
 #include <gtest/gtest.h>
@@ -23,36 +23,6 @@ namespace {
 
 constexpr char FullUnsortedAll[] = "10100011000110"; // full paths, files and folders, walked
 constexpr char FullSortedAll[] = "01100011000110";
-
-struct Collected
-{
-    std::vector<std::string> lines;
-    DropOutcome outcome;
-    QStringList messages;
-};
-
-Collected collect(const char* optionText, const std::vector<std::string>& items)
-{
-    OptionSet options;
-    options.flags = ParseOptionText(QString::fromLatin1(optionText));
-    test::RecordingClipboard clipboard;
-    test::RecordingMessages messages;
-    NoYield yield;
-    DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
-    Collected result;
-    result.outcome = processor.CollectDroppedNames(items);
-    result.messages = messages.messages;
-    const std::string text = clipboard.text.value_or("");
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
-        if (end == std::string::npos)
-            break;
-        result.lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return result;
-}
 
 std::vector<std::string> sorted(std::vector<std::string> v)
 {
@@ -75,7 +45,7 @@ TEST(TortureTest, LinksLoopsChainsAndDanglingLinks)
                   "d/circle1 -> circle2", // links that only lead to each other
                   "d/circle2 -> circle1"};
     const std::string d = tree.path("d");
-    const Collected c = collect(FullUnsortedAll, {d});
+    const test::DiskDrop c = test::dropOnDisk(FullUnsortedAll, {d});
     EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures).toStdString();
     EXPECT_EQ(c.lines.front(), d);
     // The links back into the walk are listed but not entered; the chain is entered once, as
@@ -100,7 +70,7 @@ TEST(TortureTest, FifosAndSocketsAreListedAsFilesAndNeverOpened)
     std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     // A FIFO that somebody opened would block this test forever.
-    const Collected c = collect(FullSortedAll, {d, d + "/pipe"});
+    const test::DiskDrop c = test::dropOnDisk(FullSortedAll, {d, d + "/pipe"});
     ::close(sock);
     EXPECT_EQ(c.lines, (std::vector<std::string>{d, d + "/pipe", d + "/pipe", d + "/sock"}));
 }
@@ -116,7 +86,7 @@ TEST(TortureTest, OddNamesKeepTheirBytes)
         std::ofstream(d + "/" + name);
     // Not UTF-8: can't be shown, so it is left out of the walk without a message.
     std::ofstream(d + "/caf\xe9");
-    const Collected c = collect("10010101000110", {d});
+    const test::DiskDrop c = test::dropOnDisk("10010101000110", {d});
     EXPECT_EQ(sorted(c.lines), sorted(names));
     EXPECT_TRUE(c.messages.isEmpty());
     EXPECT_TRUE(c.outcome.failures.empty());
@@ -125,7 +95,7 @@ TEST(TortureTest, OddNamesKeepTheirBytes)
 TEST(TortureTest, DroppedNameThatIsNotUtf8IsRejectedWithTheMessage)
 {
     TempTree tree{"ok"};
-    const Collected c = collect(FullUnsortedAll, {tree.path("caf?"), tree.path("ok")});
+    const test::DiskDrop c = test::dropOnDisk(FullUnsortedAll, {tree.path("caf?"), tree.path("ok")});
     EXPECT_EQ(c.lines, (std::vector<std::string>{tree.path("ok")}));
     ASSERT_EQ(c.messages.size(), 1);
     EXPECT_TRUE(c.messages[0].contains(QStringLiteral("enthält ungültige Zeichen")));
@@ -146,10 +116,10 @@ TEST(TortureTest, VeryDeepNesting)
     }
     ::close(::openat(fd, "leaf", O_CREAT | O_WRONLY, 0644));
     ::close(fd);
-    const Collected c = collect("10010101000110", {tree.path("t")});
+    const test::DiskDrop c = test::dropOnDisk("10010101000110", {tree.path("t")});
     EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures).toStdString();
     EXPECT_EQ(c.lines, (std::vector<std::string>{"leaf"}));
-    const Collected dirs = collect("10011001000110", {tree.path("t")});
+    const test::DiskDrop dirs = test::dropOnDisk("10011001000110", {tree.path("t")});
     EXPECT_EQ(dirs.lines.size(), std::size_t(Depth));
 }
 
@@ -159,7 +129,7 @@ TEST(TortureTest, FolderOfTwoHundredThousandEntries)
     constexpr int Entries = 200000;
     for (int i = 0; i < Entries; ++i)
         std::ofstream(tree.path("big/e" + std::to_string(i)));
-    const Collected c = collect("01010101000110", {tree.path("big")});
+    const test::DiskDrop c = test::dropOnDisk("01010101000110", {tree.path("big")});
     ASSERT_EQ(c.lines.size(), std::size_t(Entries));
     EXPECT_EQ(c.lines.front(), "e0");
     EXPECT_EQ(c.lines[1], "e1");
