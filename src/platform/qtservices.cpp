@@ -13,7 +13,7 @@ bool QtClipboardSink::setText(std::string text)
 {
     QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
     std::string().swap(text); // a list of millions of names: do not hold it twice longer than needed
-    return place(std::move(bytes));
+    return place(bytes);
 }
 
 bool QtClipboardSink::setTextInPieces(std::size_t size, const TextPieces& pieces)
@@ -24,10 +24,10 @@ bool QtClipboardSink::setTextInPieces(std::size_t size, const TextPieces& pieces
         bytes.append(piece.data(), static_cast<qsizetype>(piece.size()));
         return true;
     });
-    return place(std::move(bytes));
+    return place(bytes);
 }
 
-bool QtClipboardSink::place(QByteArray utf8)
+bool QtClipboardSink::place(const QByteArray& utf8)
 {
     // The text is kept as the UTF-8 bytes it is: Qt hands "text/plain" data to other programs
     // as UTF-8 (and reads it as such for its own text()), so the list is neither converted

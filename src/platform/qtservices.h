@@ -26,7 +26,7 @@ public:
     bool setTextInPieces(std::size_t size, const TextPieces& pieces) override;
 
 private:
-    static bool place(QByteArray utf8);
+    static bool place(const QByteArray& utf8);
 };
 
 // A message box with one OK button, the given title and icon, and the text with its CRs shown
