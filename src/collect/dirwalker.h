@@ -46,7 +46,6 @@ public:
     // the calling thread. At most 2 are used; the default is 1 on machines with more than
     // one core, else 0.
     void setHelperThreads(int count);
-    int helperThreads() const { return m_helpers; }
 
 private:
     FileSystem& m_fs;

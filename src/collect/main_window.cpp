@@ -99,15 +99,12 @@ void DropImage::setBorder(bool on)
 
 void DropImage::dragEnterEvent(QDragEnterEvent* event)
 {
-    // What the drag carries is looked at only when it is dropped.
-    if (m_busy)
-        event->ignore();
-    else
-        event->acceptProposedAction();
+    dragMoveEvent(event);
 }
 
 void DropImage::dragMoveEvent(QDragMoveEvent* event)
 {
+    // What the drag carries is looked at only when it is dropped.
     if (m_busy)
         event->ignore();
     else

@@ -36,7 +36,6 @@ std::string_view NameArena::store(std::string_view a, std::string_view b, std::s
         m_blocks.push_back({bytes, blockSize});
         m_next = bytes;
         m_left = blockSize;
-        m_reserved += blockSize;
     }
     char* start = m_next;
     char* out = start;

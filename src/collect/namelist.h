@@ -20,8 +20,6 @@ public:
     // Stores the concatenation of the pieces and returns a view of it.
     std::string_view store(std::string_view a, std::string_view b = {}, std::string_view c = {});
 
-    std::size_t bytesReserved() const { return m_reserved; }
-
     // Keeps another arena alive as long as this one, for names that live there. Keeping the
     // arena kept last once more adds nothing.
     void keep(const std::shared_ptr<NameArena>& other)
@@ -43,7 +41,6 @@ private:
     std::vector<Block> m_blocks;
     char* m_next = nullptr;
     std::size_t m_left = 0;
-    std::size_t m_reserved = 0;
     std::vector<std::shared_ptr<NameArena>> m_kept;
 };
 
@@ -53,13 +50,6 @@ class NameList
 {
 public:
     NameList() : m_arena(std::make_shared<NameArena>()) {}
-
-    void append(std::string_view name) { m_names.push_back(m_arena->store(name)); }
-    // Appends base + separator + name as one entry.
-    std::string_view appendJoined(std::string_view base, std::string_view separator, std::string_view name)
-    {
-        return m_names.emplace_back(m_arena->store(base, separator, name));
-    }
 
     // Appends a name whose bytes live in an arena that this list's arena keeps (see keep).
     void appendKept(std::string_view name) { m_names.push_back(name); }

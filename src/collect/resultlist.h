@@ -14,8 +14,8 @@ class NameCollator;
 struct OptionSet;
 
 // The names one drop collects, shaped as they will appear in the list. Two lists exist:
-// 0 keeps the order of adding, 1 is sorted (language order, case ignored). ActiveListIndex
-// names the list in use; the other one is always empty.
+// 0 keeps the order of adding, 1 is sorted (language order, case ignored). The active
+// list index names the list in use; the other one is always empty.
 class ResultList
 {
 public:
@@ -24,7 +24,6 @@ public:
     ~ResultList();
 
     void setActiveListIndex(int index) { m_activeListIndex = index; }
-    int ActiveListIndex() const { return m_activeListIndex; }
 
     // Shapes a full path by the options (without path: the text after the last separator;
     // upper or lower case) and adds it to the active list. Empty names and duplicates are

@@ -139,19 +139,8 @@ void InfoFormCommercial::Btn_Click(int index)
 
 void InfoFormCommercial::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    default:
+    if (!HandleDialogKey(event, this))
         QDialog::keyPressEvent(event);
-    }
 }
 
 InfoFormCommercial* ShowInfoForm(QPointer<InfoFormCommercial>& form, QWidget* mainWindow, DocumentOpener& opener,

@@ -91,21 +91,10 @@ void StartInfoDialog::fitToText()
 
 void StartInfoDialog::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        // Esc does not close the hint: only OK and the close box do.
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter presses the focused button and nothing else.
-        if (focusWidget() == m_okButton)
-            m_okButton->click();
-        event->accept();
-        return;
-    default:
+    // Esc does not close the hint (only OK and the close box do); Enter presses OK only when
+    // OK has the focus.
+    if (!HandleDialogKey(event, this))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void StartInfoDialog::showEvent(QShowEvent* event)

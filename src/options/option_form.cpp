@@ -258,13 +258,9 @@ void OptionForm::SaveOptions(int index)
     else if (m_mainWindow && index == OptOnTopNo)
         SetAlwaysOnTop(m_mainWindow, false);
 
-    QString text;
-    for (int i = 0; i < OptionCount; ++i) {
-        const bool selected = m_opt[i]->isChecked();
-        m_options.flags[i] = selected ? 1 : 0;
-        text += QLatin1Char(selected ? '1' : '0');
-    }
-    m_store.SaveValue(SettingsKey::Options, text);
+    for (int i = 0; i < OptionCount; ++i)
+        m_options.flags[i] = m_opt[i]->isChecked() ? 1 : 0;
+    m_store.SaveValue(SettingsKey::Options, BuildOptionText(m_options.flags));
 }
 
 void OptionForm::TakeOverMask(const QString& text)

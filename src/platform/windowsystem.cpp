@@ -1,6 +1,8 @@
 #include "platform/windowsystem.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -101,6 +103,23 @@ void BringToFront(QWidget* window)
 {
     window->raise();
     window->activateWindow();
+}
+
+bool HandleDialogKey(QKeyEvent* event, QWidget* dialog)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        break;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (auto* button = qobject_cast<QPushButton*>(dialog->focusWidget()))
+            button->click();
+        break;
+    default:
+        return false;
+    }
+    event->accept();
+    return true;
 }
 
 void PreferX11OnWayland()

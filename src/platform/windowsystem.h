@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+class QKeyEvent;
 class QWidget;
 
 namespace namfex {
@@ -36,6 +37,10 @@ void SetAlwaysOnTop(QWidget* window, bool on);
 
 // Brings a window to the front and gives it the input focus.
 void BringToFront(QWidget* window);
+
+// The keys of the hint and info dialogs: Esc does nothing, Enter and Return press the push
+// button that has the focus, if one has. Returns whether the key was one of these.
+bool HandleDialogKey(QKeyEvent* event, QWidget* dialog);
 
 // On a Wayland session with XWayland present, asks Qt for its X11 platform: window positions
 // and the topmost band need it. Call before the application object exists; a platform chosen
