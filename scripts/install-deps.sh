@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, run and test Namfex!.
-# Idempotent: packages already present are left as they are.
+# Installs the Debian packages needed to build and run Namfex!, with --with-tests also those
+# the tests need, with --with-packaging those the Debian package needs, and any further
+# packages named. Idempotent: packages already present are left as they are.
+#   scripts/install-deps.sh [--with-tests] [--with-packaging] [PACKAGE...]
 set -euo pipefail
 
-build_pkgs=(g++ make cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libicu-dev
-            libcanberra-dev libgtest-dev googletest)
-run_pkgs=(libcanberra-pulse pulseaudio fonts-liberation2)
-test_pkgs=(xvfb xauth x11-utils xclip xdotool openbox pulseaudio-utils imagemagick
-           desktop-file-utils appstream dpkg-dev file)
+build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libicu-dev
+            libcanberra-dev libgtest-dev)
+# The sound goes to the desktop's own sound server.
+run_pkgs=(libcanberra-pulse fonts-liberation2)
+# The end-to-end tests start their own X server, window manager and sound server.
+test_pkgs=(xvfb x11-utils xclip xdotool openbox pulseaudio desktop-file-utils appstream)
+package_pkgs=(dpkg-dev file)
 
 want=("${build_pkgs[@]}" "${run_pkgs[@]}")
-[ "${1:-}" = "--with-tests" ] && want+=("${test_pkgs[@]}")
+for arg in "$@"; do
+  case "$arg" in
+    --with-tests) want+=("${test_pkgs[@]}") ;;
+    --with-packaging) want+=("${package_pkgs[@]}") ;;
+    -*) echo "unknown option: $arg" >&2; exit 2 ;;
+    *) want+=("$arg") ;;
+  esac
+done
 
 missing=()
 for p in "${want[@]}"; do

@@ -10,7 +10,7 @@
 #
 # Sources -> results:
 #   namfex.svg          -> icons/hicolor/NxN/apps/namfex.png (24 ... 256),
-#                          namfex48.png, hilfe/namfex.png
+#                          hilfe/namfex.png
 #   namfex-16.svg       -> icons/hicolor/16x16/apps/namfex.png (pixel-tuned small variant)
 #   banner_about.svg    -> banner_about.png    (126 x 601)
 #   banner_options.svg  -> banner_options.png  (177 x 33)
@@ -44,8 +44,6 @@ check() {
         expect_png "$f" "$s" "$s"
         expect_transparent_corner "$f"
     done
-    expect_png namfex48.png 48 48
-    expect_transparent_corner namfex48.png
     expect_png hilfe/namfex.png 48 48
     expect_png banner_about.png 126 601
     expect_png banner_options.png 177 33
@@ -93,7 +91,6 @@ for s in $SIZES; do
     mkdir -p "icons/hicolor/${s}x${s}/apps"
     rsvg-convert -w "$s" -h "$s" "$src" -o "icons/hicolor/${s}x${s}/apps/namfex.png"
 done
-cp icons/hicolor/48x48/apps/namfex.png namfex48.png
 mkdir -p hilfe
 cp icons/hicolor/48x48/apps/namfex.png hilfe/namfex.png
 

@@ -86,7 +86,7 @@ private slots:
         const QString resources = QStringLiteral(NAMFEX_SOURCE_RESOURCES);
         // 17,198 bytes of 16-bit mono samples at 22,050 Hz.
         QCOMPARE(CanberraSoundPlayer::wavDurationMs(resources + QStringLiteral("/drop.WAV")), 389);
-        QCOMPARE(CanberraSoundPlayer::wavDurationMs(resources + QStringLiteral("/namfex48.png")), 0);
+        QCOMPARE(CanberraSoundPlayer::wavDurationMs(resources + QStringLiteral("/hand.png")), 0);
         QCOMPARE(CanberraSoundPlayer::wavDurationMs(resources + QStringLiteral("/gibt-es-nicht.WAV")), 0);
     }
 
