@@ -1,7 +1,6 @@
-#include "collect/dropprocessor.h"
 #include "options/optionset.h"
 
-#include "support/recorders.h"
+#include "support/diskdrop.h"
 #include "support/temptree.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +22,10 @@ TEST(LargeDropTest, HundredThousandFiles)
         for (int f = 0; f < FilesPerFolder; ++f)
             std::ofstream(folder + "/datei" + std::to_string(f) + ".txt");
     }
-    OptionSet options; // the defaults: sorted bare file names, walked
-    test::RecordingClipboard clipboard;
-    test::RecordingMessages messages;
-    NoYield yield;
-    DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
-    const DropOutcome outcome = processor.CollectDroppedNames({tree.root()});
-    EXPECT_TRUE(outcome.failures.empty());
-    ASSERT_TRUE(clipboard.text);
-    const std::string& text = *clipboard.text;
-
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find("\r\n", start);
-        ASSERT_NE(end, std::string::npos);
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
+    // The defaults: sorted bare file names, walked.
+    const test::DiskDrop drop = test::dropOnDisk(DefaultOptionText, {tree.root()});
+    EXPECT_TRUE(drop.outcome.failures.empty());
+    const std::vector<std::string>& lines = drop.lines;
     ASSERT_EQ(lines.size(), std::size_t(Folders * FilesPerFolder));
     EXPECT_EQ(lines.front(), "datei0.txt");
     EXPECT_EQ(lines.back(), "datei999.txt");

@@ -1,3 +1,4 @@
+#include "support/settingsfile.h"
 #include "support/temptree.h"
 
 #include <QProcess>
@@ -15,11 +16,14 @@ struct ListerRun
     QByteArray err;
 };
 
-// Runs the lister with a private, empty settings folder and a fixed collation locale.
-ListerRun runLister(const QStringList& arguments, const QString& configHome = QString())
+// Runs the lister with a private, empty settings folder and a fixed collation locale, in the
+// given working folder (or this process's).
+ListerRun runLister(const QStringList& arguments, const QString& configHome = QString(),
+                    const QString& workingFolder = QString())
 {
     QTemporaryDir home;
     QProcess process;
+    process.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.isEmpty() ? home.path() : configHome);
@@ -60,11 +64,7 @@ TEST(NamfexListTest, UsesTheStoredOptions)
 {
     TempTree tree{"d/", "d/Rechnung.doc", "d/brief.txt"};
     QTemporaryDir config;
-    QDir().mkpath(config.path() + QStringLiteral("/Quorvel Software"));
-    QFile file(config.path() + QStringLiteral("/Quorvel Software/Namfex!.conf"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[General]\nOptions=10010001001010\nMask=.DOC\n");
-    file.close();
+    ASSERT_TRUE(namfex::test::writeSettingsFile(config.path(), "[General]\nOptions=10010001001010\nMask=.DOC\n"));
     const ListerRun run = runLister({q(tree.path("d/brief.txt")), q(tree.path("d/Rechnung.doc"))}, config.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.toStdString(), "Rechnung.doc\r\n");
@@ -101,12 +101,10 @@ TEST(NamfexListTest, UsageErrors)
 TEST(NamfexListTest, RelativePathsAreTakenFromTheWorkingFolder)
 {
     TempTree tree{"w/", "w/a.txt"};
-    QProcess process;
-    process.setWorkingDirectory(q(tree.path("w")));
-    process.start(QStringLiteral(NAMFEX_LIST_PATH), {"--options", "10100101000110", "./a.txt", "../w/./a.txt"});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    const ListerRun run =
+        runLister({"--options", "10100101000110", "./a.txt", "../w/./a.txt"}, QString(), q(tree.path("w")));
     const std::string expected = tree.path("w/a.txt") + "\r\n";
-    EXPECT_EQ(process.readAllStandardOutput().toStdString(), expected + expected);
+    EXPECT_EQ(run.out.toStdString(), expected + expected);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "support/temptree.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

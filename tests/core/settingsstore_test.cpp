@@ -2,7 +2,8 @@
 #include "options/settingsstore.h"
 #include "platform/settingsbackend.h"
 
-#include <QDir>
+#include "support/settingsfile.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit().constData(), 1);
         ::setenv("HOME", m_home.path().toLocal8Bit().constData(), 1);
     }
-    QString settingsFile() const { return m_home.path() + QStringLiteral("/Quorvel Software/Namfex!.conf"); }
+    QString settingsFile() const { return namfex::test::settingsFileIn(m_home.path()); }
 
     QTemporaryDir m_home;
 };

@@ -7,6 +7,7 @@
 #include "platform/canberrasound.h"
 #include "platform/settingsbackend.h"
 #include "support/temptree.h"
+#include "support/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -161,6 +162,12 @@ class DesktopTest : public QObject
         run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys});
     }
 
+    static QString readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     QProcess& startNamfex() { return start(QStringLiteral(NAMFEX_PROGRAM), {}); }
 
     QString stored(const QString& key)
@@ -238,7 +245,7 @@ private slots:
     void init()
     {
         // Both hints switched off for this version, so that nothing waits for a click.
-        QFile::remove(QDir::homePath() + QStringLiteral("/.config/Quorvel Software/Namfex!.conf"));
+        QFile::remove(test::settingsFileIn(QDir::homePath() + QStringLiteral("/.config")));
         QtSettingsBackend backend;
         SettingsStore settings(backend);
         QVERIFY(settings.SaveValue(QStringLiteral("_SID100"), VersionLabel(VersionBare)));
@@ -355,12 +362,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(readAll(opened), expected + '\n', WaitMs);
         pressKeys(window, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
-    }
-
-    static QString readAll(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     void soundPlaysToItsEnd()

@@ -2,13 +2,13 @@
 // never crashes, and a store that cannot be written loses only what could not be written.
 
 #include "collect/main_window.h"
-#include "common/identity.h"
 #include "gui/guitestmain.h"
 #include "options/optionset.h"
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
 #include "platform/settingsbackend.h"
 #include "support/windowfakes.h"
+#include "support/settingsfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,15 +33,9 @@ class BadSettingsTest : public QObject
     LoggingBeep m_beep{m_log};
     ScriptedDialogs m_dialogs{m_log};
 
-    QString settingsFile() const { return m_config.path() + QStringLiteral("/Quorvel Software/Namfex!.conf"); }
+    QString settingsFile() const { return test::settingsFileIn(m_config.path()); }
 
-    void writeSettings(const QByteArray& content)
-    {
-        QDir().mkpath(m_config.path() + QStringLiteral("/Quorvel Software"));
-        QFile file(settingsFile());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-    }
+    void writeSettings(const QByteArray& content) { QVERIFY(test::writeSettingsFile(m_config.path(), content)); }
 
     std::unique_ptr<MainWindow> openAndClose()
     {

@@ -24,6 +24,10 @@ QString native(const char* relative)
     return QDir::toNativeSeparators(QString::fromUtf8(relative));
 }
 
+// Where the help page may lie, in the order it is looked for.
+const char* const Candidates[] = {"index.htm",       "index.html",       "hilfe.htm",       "hilfe.html",
+                                  "hilfe/index.htm", "hilfe/index.html", "hilfe/hilfe.htm", "hilfe/hilfe.html"};
+
 QString folderOf(const TempTree& tree)
 {
     return QString::fromStdString(tree.root()) + QDir::separator();
@@ -38,9 +42,9 @@ class HelpTest : public QObject
 private slots:
     void candidatesAreTriedInTheirOrder()
     {
-        const QStringList expected = {native("index.htm"),       native("index.html"),      native("hilfe.htm"),
-                                      native("hilfe.html"),      native("hilfe/index.htm"), native("hilfe/index.html"),
-                                      native("hilfe/hilfe.htm"), native("hilfe/hilfe.html")};
+        QStringList expected;
+        for (const char* candidate : Candidates)
+            expected.append(native(candidate));
         QCOMPARE(LocalHelpCandidates(), expected);
     }
 
@@ -48,12 +52,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("found");
-        const char* candidates[] = {"index.htm",       "index.html",       "hilfe.htm",       "hilfe.html",
-                                    "hilfe/index.htm", "hilfe/index.html", "hilfe/hilfe.htm", "hilfe/hilfe.html"};
-        for (const char* candidate : candidates)
+        for (const char* candidate : Candidates)
             QTest::addRow("only %s", candidate) << QStringList{QString::fromUtf8(candidate)} << native(candidate);
         QStringList all;
-        for (const char* candidate : candidates)
+        for (const char* candidate : Candidates)
             all.prepend(QString::fromUtf8(candidate));
         QTest::newRow("all eight") << all << native("index.htm");
         QTest::newRow("index.htm before hilfe/index.htm")

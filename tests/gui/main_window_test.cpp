@@ -4,7 +4,6 @@
 #include "common/help.h"
 #include "dialogs/info_form_commercial.h"
 #include "support/guirecorders.h"
-#include "common/formattext.h"
 #include "common/identity.h"
 #include "dialogs/start_info_dialog.h"
 #include "gui/guitestmain.h"

@@ -7,6 +7,7 @@
 #include "platform/settingsbackend.h"
 #include "platform/windowsystem.h"
 #include "support/guirecorders.h"
+#include "support/settingsfile.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -43,7 +44,7 @@ void clickOption(OptionForm& form, int index)
 
 QString settingsFile()
 {
-    return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Quorvel Software/Namfex!.conf");
+    return test::settingsFileIn(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
 }
 
 } // namespace
@@ -55,7 +56,7 @@ class OptionFormTest : public QObject
     // The main window stand-in, the settings, the option set as the program holds them.
     std::unique_ptr<QWidget> m_main;
     MemorySettings m_settings;
-    std::unique_ptr<SettingsStore> m_store;
+    SettingsStore m_store{m_settings};
     OptionSet m_options;
     RecordingOpener m_opener;
 
@@ -66,8 +67,8 @@ class OptionFormTest : public QObject
         if (storedText)
             m_settings.values.insert(SettingsKey::Options, *storedText);
         m_settings.values.insert(SettingsKey::Mask, storedMask);
-        m_options = ReadStoredOptions(*m_store);
-        auto form = std::make_unique<OptionForm>(m_options, *m_store, m_main.get(), m_opener);
+        m_options = ReadStoredOptions(m_store);
+        auto form = std::make_unique<OptionForm>(m_options, m_store, m_main.get(), m_opener);
         form->FillOptionsDialog();
         form->show();
         if (!test::activate(form.get()))
@@ -85,14 +86,12 @@ private slots:
         QVERIFY(test::activate(m_main.get()));
         m_settings = MemorySettings();
         m_options = OptionSet();
-        m_store = std::make_unique<SettingsStore>(m_settings);
         m_opener.opened.clear();
         QFile::remove(settingsFile());
     }
 
     void cleanup()
     {
-        m_store.reset();
         m_main.reset();
     }
 
@@ -260,7 +259,7 @@ private slots:
     {
         // The fill selects a button by clicking it; those clicks arrive while it runs and are
         // refused then.
-        OptionForm form(m_options, *m_store, m_main.get(), m_opener);
+        OptionForm form(m_options, m_store, m_main.get(), m_opener);
         QList<bool> fillingAtClick;
         for (int i = 0; i < OptionCount; ++i)
             connect(form.Opt(i), &QAbstractButton::clicked, &form,
@@ -474,7 +473,7 @@ private slots:
     {
         QFETCH(QPoint, mainAt);
         m_main->move(mainAt);
-        OptionForm form(m_options, *m_store, m_main.get(), m_opener);
+        OptionForm form(m_options, m_store, m_main.get(), m_opener);
         // Within rounding to whole pixels.
         QVERIFY(qAbs(Twips::left(&form) - (Twips::left(m_main.get()) + 700)) <= Twips::perPixelX() / 2);
         QVERIFY(qAbs(Twips::top(&form) - (Twips::top(m_main.get()) + 700)) <= Twips::perPixelY() / 2);
@@ -531,7 +530,7 @@ private slots:
     void showOptionsDialogFillsAndWaitsModal()
     {
         m_settings.values.insert(SettingsKey::Options, QStringLiteral("10101010101001"));
-        m_options = ReadStoredOptions(*m_store);
+        m_options = ReadStoredOptions(m_store);
         m_options.mask = QStringLiteral("Rechnung");
         QString seenSelection;
         QString seenMask;
@@ -544,7 +543,7 @@ private slots:
             seenMask = form->MaskeTB()->text();
             form->Command1(0)->click();
         });
-        ShowOptionsDialog(m_options, *m_store, m_main.get(), m_opener);
+        ShowOptionsDialog(m_options, m_store, m_main.get(), m_opener);
         QVERIFY(wasModal);
         QCOMPARE(seenSelection, QStringLiteral("10100010101001"));
         QCOMPARE(seenMask, QStringLiteral("Rechnung"));
