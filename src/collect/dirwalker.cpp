@@ -396,6 +396,8 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
         m_foundFiles.clear();
         m_foundDirs.clear();
     }
+    if (m_progress)
+        *m_progress = {0, std::string(path)};
     WalkRun run(m_fs, path, skipUnreadable, m_helpers);
     run.keepPathsIn(m_foundFiles);
     run.keepPathsIn(m_foundDirs);
@@ -421,6 +423,10 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
             return outcome;
         }
         run.consumed(*node);
+        if (m_progress) {
+            m_progress->names = m_foundFiles.size() + m_foundDirs.size();
+            m_progress->folder.assign(node->path);
+        }
         if (!m_yield.yield()) {
             outcome.abandoned = true;
             return outcome;

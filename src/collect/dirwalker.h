@@ -4,11 +4,20 @@
 #include "collect/namelist.h"
 #include "platform/filesystem.h"
 
+#include <string>
 #include <vector>
 
 namespace namfex {
 
 class EventYield;
+
+// How far a walk has got, for a progress display. The walker updates it on its calling
+// thread, once per directory whose entries it takes over.
+struct WalkProgress
+{
+    std::size_t names = 0; // files and directories found so far in this walk
+    std::string folder;    // the directory whose entries were taken over last
+};
 
 struct WalkOutcome
 {
@@ -47,12 +56,16 @@ public:
     // one core, else 0.
     void setHelperThreads(int count);
 
+    // Where the walk reports how far it has got; none by default.
+    void setProgress(WalkProgress* progress) { m_progress = progress; }
+
 private:
     FileSystem& m_fs;
     EventYield& m_yield;
     NameList m_foundFiles;
     NameList m_foundDirs;
     int m_helpers = 0;
+    WalkProgress* m_progress = nullptr;
 };
 
 } // namespace namfex
