@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh bfs fd-find time locales libbenchmark-dev
+scripts/install-deps.sh bfs fd-find time locales libbenchmark-dev libfuse3-dev pkg-config
 # Through locale.gen, so that the locale outlives the next regeneration of the locales.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
   sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen

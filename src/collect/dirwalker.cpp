@@ -5,25 +5,40 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 namespace namfex {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::string_view Separator = "/";
-constexpr int MaxHelpers = 2;
+// The most listings a walk has under way at once besides its own thread's.
+constexpr int MaxWorkers = 64;
 // Directories held open at once so that their sub-directories are opened by name alone;
 // past this they are opened by their full path, which gives the same result, only slower.
 constexpr int MaxHeldDirectories = 128;
 // What listings waiting for the walk may take besides their paths (which the found lists
-// keep anyway), in bytes, before the helpers pause.
+// keep anyway), in bytes, before the workers pause: the window of folders listed ahead.
 constexpr std::size_t AheadBudget = std::size_t(64) << 20;
+// How often the walk's own thread serves the event loop while it waits for the file system.
+constexpr auto ServeInterval = std::chrono::milliseconds(50);
+// A listing that waits this many times as long as it computes is bound by the file system
+// (a share, a cold disk): then more listings under way at once pay off.
+constexpr double WaitingRatio = 3.0;
+// How long a listing that finds no handle left keeps trying again while others give theirs back.
+constexpr int OutOfHandlesRetries = 100;
+constexpr auto OutOfHandlesPause = std::chrono::milliseconds(5);
 
 bool isWalkedName(std::string_view name)
 {
@@ -35,7 +50,16 @@ std::string_view separatorAfter(std::string_view path)
     return path.ends_with(Separator) ? std::string_view() : Separator;
 }
 
-enum class Step : std::uint8_t { Listed, Skipped, Stop };
+struct FileIdHash
+{
+    std::size_t operator()(const FileId& id) const noexcept
+    {
+        return std::hash<std::uint64_t>()(id.inode * 0x9e3779b97f4a7c15ULL ^ id.device);
+    }
+};
+using FileIdSet = std::unordered_set<FileId, FileIdHash>;
+
+enum class Step : std::uint8_t { Listed, Unread, Skipped, Stop };
 enum class State : std::uint8_t { Open, Claimed, Done };
 
 // One directory of the walk. Whoever claims it lists it; the walk's own thread takes the
@@ -45,18 +69,50 @@ struct Node
     Node* parent = nullptr;
     std::string_view path; // full path
     std::string_view name; // last component; empty for the walked directory itself
+    std::uint32_t depth = 0;
+    std::uint32_t rank = 0; // among its parent's sub-directories: 0 is walked first
 
-    State state = State::Open; // guarded by the run's mutex
+    // Guarded by the run's mutex.
+    State state = State::Open;
+    bool readAnyway = false;              // read the entries even when the identity was met before
+    bool dropped = false;                 // the walk will not enter it: nothing below it is needed
+    DirHandle parentHandle = NoDirectory; // the parent's handle the listing opens it through
+    DirHandle handle = NoDirectory;       // held while sub-directories remain to be listed
+    std::size_t handleUsers = 0;          // listings of sub-directories opening through it
+    std::size_t unlistedChildren = 0;
+
     // Written by the thread that lists the node, read by the others once it is Done.
     Step step = Step::Skipped;
     FileId id;
-    DirHandle handle = NoDirectory;      // held while sub-directories remain to be listed
-    std::size_t unlistedChildren = 0;    // guarded by the run's mutex
     std::size_t bytes = 0;               // what the node occupies until it is taken over, for the budget
     std::vector<std::string_view> files; // full paths of its files, in listing order
     std::vector<Node*> children;         // its sub-directories, in listing order
     std::unique_ptr<Failure> listingFailure;
     std::unique_ptr<Failure> stopFailure;
+};
+
+// Whether a comes before b in the walk: depth first, sub-directories from the last listed to
+// the first, a directory before everything below it.
+bool walksBefore(const Node* a, const Node* b)
+{
+    const Node* x = a;
+    const Node* y = b;
+    while (x->depth > y->depth)
+        x = x->parent;
+    while (y->depth > x->depth)
+        y = y->parent;
+    if (x == y)
+        return a->depth < b->depth;
+    while (x->parent != y->parent) {
+        x = x->parent;
+        y = y->parent;
+    }
+    return x->rank < y->rank;
+}
+
+struct WalkOrder
+{
+    bool operator()(const Node* a, const Node* b) const { return walksBefore(a, b); }
 };
 
 // What one thread creates during a walk. Only its own thread adds to it. The full paths it
@@ -67,32 +123,71 @@ struct Lister
     std::shared_ptr<NameArena> paths = std::make_shared<NameArena>();
     DirListing listing;
     std::string pathBuffer;
+    unsigned listings = 0;
 };
 
-// The directories of one walk, listed by the walk's own thread and by up to two helpers.
-// The walk's own thread lists what it needs next when no one has started it. The first
-// helper goes through the tree from the part the walk reaches last, so that the two rarely
-// want the same directory; a second one goes in the walk's order, ahead of it. Each skips
-// what another has claimed and comes back below it once that is listed. Whatever the
-// timing, each directory is listed once and its entries are taken over in the walk's order.
+// Serves the event loop from the walk's own thread while it waits for the file system.
+class Server
+{
+public:
+    explicit Server(EventYield& yield) : m_yield(yield) {}
+
+    // False once the event yield asked to stop.
+    bool serve()
+    {
+        if (m_abandoned)
+            return false;
+        const Clock::time_point now = Clock::now();
+        if (now - m_last >= ServeInterval) {
+            m_last = now;
+            m_abandoned = !m_yield.yield();
+        }
+        return !m_abandoned;
+    }
+    // The walk yields once per directory on its own: the next wait is measured from there.
+    bool yieldNow()
+    {
+        m_last = Clock::now();
+        m_abandoned = m_abandoned || !m_yield.yield();
+        return !m_abandoned;
+    }
+    bool abandoned() const { return m_abandoned; }
+
+private:
+    EventYield& m_yield;
+    Clock::time_point m_last = Clock::now();
+    bool m_abandoned = false;
+};
+
+// The directories of one walk, listed by the walk's own thread and by a pool of workers.
+//
+// Directories known and not yet listed wait in walk order. The walk's own thread lists the
+// one it needs next itself when no one has started it. While listings compute more than they
+// wait (a local tree), one worker lists from the far end of that order, so that it rarely
+// wants what the walk's thread wants. While they wait on the file system (a share), the pool
+// grows, up to one listing per handle the system allows, and all workers list the next
+// directories in walk order, within a window of memory ahead of the walk.
+//
+// Whatever the timing, the walk's own thread takes the entries over in walk order, and it
+// alone decides which directories it enters; a worker only leaves unread a directory whose
+// identity it has met already, which the walk's thread then lists itself if it needs it.
 class WalkRun
 {
 public:
-    WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, int helpers)
-        : m_fs(fs), m_skipUnreadable(skipUnreadable)
+    WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, int workers, Server& server)
+        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_fixedWorkers(workers >= 0), m_server(server)
     {
+        const int budget = std::max(m_fs.handleBudget(), 2);
+        m_maxListings = std::clamp(budget / 2, 1, MaxWorkers + 1);
+        m_maxHeld = std::clamp(budget - m_maxListings, 0, MaxHeldDirectories);
+        m_cores = std::max(1U, std::thread::hardware_concurrency());
+        m_target = m_fixedWorkers ? workers : (m_cores > 1 ? 1 : 0);
+        m_target = std::min(m_target, m_maxListings - 1);
+
         m_listers.push_back(std::make_unique<Lister>());
         Node& root = m_listers[0]->nodes.emplace_back();
         root.path = m_listers[0]->paths->store(path);
         m_root = &root;
-        for (int i = 0; i < std::min(helpers, MaxHelpers); ++i)
-            m_listers.push_back(std::make_unique<Lister>());
-        try {
-            for (int i = 0; i < std::min(helpers, MaxHelpers); ++i)
-                m_helpers.emplace_back([this, i] { help(*m_listers[i + 1], i == 1); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the walk's own thread and the helpers running do it all.
-        }
     }
 
     ~WalkRun()
@@ -100,10 +195,11 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
+            m_stop.store(true);
         }
-        m_changed.notify_all();
-        for (std::thread& helper : m_helpers)
-            helper.join();
+        m_work.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
         for (const auto& lister : m_listers) {
             for (Node& node : lister->nodes) {
                 if (node.handle != NoDirectory)
@@ -117,62 +213,64 @@ public:
 
     Node& root() { return *m_root; }
 
-    // Makes the list keep the storage of every path this walk forms.
+    // Makes the list keep the storage of every path this walk formed. Called once the
+    // workers are done.
     void keepPathsIn(NameList& list)
     {
         for (const auto& lister : m_listers)
             list.arena()->keep(lister->paths);
     }
 
-    // Returns when the node is listed: by this thread if no one has started it yet.
-    void obtain(Node& node)
+    // Returns when the node is listed, by this thread if no one has started it yet; false
+    // when the event yield asked to stop meanwhile. With readAnyway a node left unread is
+    // listed again, entries and all.
+    bool obtain(Node& node, bool readAnyway)
     {
         std::unique_lock lock(m_mutex);
-        if (node.state == State::Open) {
-            node.state = State::Claimed;
-            lock.unlock();
-            try {
-                list(node, *m_listers[0]);
-            } catch (...) {
-                lock.lock();
-                node.files.clear();
-                node.children.clear();
-                node.state = State::Open;
-                throw;
-            }
-            lock.lock();
-            finish(node);
-            lock.unlock();
-            m_changed.notify_all();
-            return;
+        if (readAnyway && node.state == State::Done && node.step == Step::Unread) {
+            m_ahead -= node.bytes;
+            node.bytes = 0;
+            node.state = State::Open;
+            node.readAnyway = true;
         }
-        m_changed.wait(lock, [&] { return node.state == State::Done; });
+        for (;;) {
+            if (node.state == State::Done)
+                return true;
+            if (node.state == State::Open) {
+                m_queue.erase(&node);
+                claim(node);
+                lock.unlock();
+                listClaimed(node, *m_listers[0], true);
+                return !m_server.abandoned();
+            }
+            // Another thread lists it: serve the window meanwhile.
+            if (m_changed.wait_for(lock, ServeInterval, [&] { return node.state == State::Done; }))
+                return true;
+            lock.unlock();
+            const bool going = m_server.serve();
+            lock.lock();
+            if (!going)
+                return false;
+        }
     }
 
-    // The walk has taken over the node's entries: its list of files is let go.
-    void consumed(Node& node)
+    // The walk has taken over the node's entries (or left them): its list of files is let go.
+    // A node it does not enter takes everything listed below it along.
+    void consumed(Node& node, bool entered)
     {
         node.files = {};
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         const bool wasOver = m_ahead > AheadBudget;
         m_ahead -= node.bytes;
+        node.bytes = 0;
+        if (!entered)
+            drop(node);
         if (wasOver && m_ahead <= AheadBudget)
-            m_changed.notify_all();
+            m_work.notify_all();
+        growPool(lock);
     }
 
 private:
-    // A directory that is one of its own ancestors (through a link) is not entered.
-    static bool isLoop(const Node& node)
-    {
-        if (node.id == FileId{})
-            return false;
-        for (const Node* p = node.parent; p; p = p->parent) {
-            if (p->id == node.id)
-                return true;
-        }
-        return false;
-    }
-
     // A directory the file system holds open for this walk; closed when it goes out of
     // scope unless it was kept for the sub-directories.
     class HeldDirectory
@@ -199,22 +297,114 @@ private:
         WalkRun& m_run;
     };
 
-    void list(Node& node, Lister& lister)
+    // Reads a directory's entries unless its identity was met before in this walk (a link to
+    // a directory listed already), which saves listing a link farm over and over. Stops the
+    // listing as soon as the walk stops.
+    class Gate final : public ListingGate
     {
+    public:
+        Gate(WalkRun& run, const Node& node, bool onWalkThread) : m_run(run), m_node(node), m_onWalkThread(onWalkThread)
+        {
+        }
+        bool readEntries(const FileId& id) override
+        {
+            if (m_run.m_stop.load(std::memory_order_relaxed) || (m_onWalkThread && !m_run.m_server.serve()))
+                return false;
+            std::lock_guard lock(m_run.m_mutex);
+            const bool first = id == FileId{} || m_run.m_seen.insert(id).second;
+            unread = !first && !m_node.readAnyway;
+            return !unread;
+        }
+        bool unread = false;
+
+    private:
+        WalkRun& m_run;
+        const Node& m_node;
+        bool m_onWalkThread;
+    };
+
+    // Called with the mutex held.
+    void claim(Node& node)
+    {
+        node.state = State::Claimed;
+        Node* parent = node.parent;
+        if (parent && parent->handle != NoDirectory) {
+            node.parentHandle = parent->handle;
+            ++parent->handleUsers;
+        }
+    }
+
+    // Lists a claimed node and marks it Done. When the listing throws (out of memory, most
+    // likely) the node is open again for the walk's own thread, and the exception goes on.
+    void listClaimed(Node& node, Lister& lister, bool onWalkThread)
+    {
+        try {
+            list(node, lister, onWalkThread);
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            if (node.handle != NoDirectory) {
+                m_fs.release(node.handle);
+                node.handle = NoDirectory;
+                m_held.fetch_sub(1);
+            }
+            node.files.clear();
+            node.children.clear();
+            node.listingFailure.reset();
+            node.stopFailure.reset();
+            if (node.parentHandle != NoDirectory) {
+                --node.parent->handleUsers;
+                node.parentHandle = NoDirectory;
+            }
+            node.state = State::Open;
+            if (!onWalkThread && !node.dropped)
+                m_queue.insert(&node);
+            throw;
+        }
+        std::unique_lock lock(m_mutex);
+        finish(node, lock);
+    }
+
+    FsError listDirectory(Node& node, Lister& lister, HeldDirectory& held, bool mayHold, Gate& gate, int& code)
+    {
+        FsError error = m_fs.listDirectoryAt(node.parentHandle, node.name, lister.pathBuffer, lister.listing, code,
+                                             mayHold ? &held.handle : nullptr, &gate);
+        // Out of handles: give back what the walk holds and may spare, and open by path.
+        for (int retry = 0; error != FsError::None && m_fs.isOutOfHandles(code) && retry < OutOfHandlesRetries;
+             ++retry) {
+            if (m_stop.load())
+                break;
+            if (retry > 0)
+                std::this_thread::sleep_for(OutOfHandlesPause); // others give theirs back meanwhile
+            releaseSpareHandles();
+            error = m_fs.listDirectoryAt(NoDirectory, {}, lister.pathBuffer, lister.listing, code, nullptr, &gate);
+        }
+        return error;
+    }
+
+    void list(Node& node, Lister& lister, bool onWalkThread)
+    {
+        // Every other listing is timed, to tell waiting from computing.
+        const bool timed = (lister.listings++ & 1) == 0 && !m_fixedWorkers;
+        const Clock::time_point startTime = timed ? Clock::now() : Clock::time_point();
+        const ThreadUsage startUsage = timed ? threadUsage() : ThreadUsage();
+
         DirListing& listing = lister.listing;
         lister.pathBuffer.assign(node.path);
-        // The parent stays open until all its sub-directories are listed, this one included.
-        const DirHandle parent = node.parent ? node.parent->handle : NoDirectory;
-        const bool mayHold = m_held.fetch_add(1) < MaxHeldDirectories;
-        if (!mayHold)
+        const bool mayHold = m_holding.load() && m_held.fetch_add(1) < m_maxHeld;
+        if (!mayHold && m_holding.load())
             m_held.fetch_sub(1);
         HeldDirectory held(*this);
+        Gate gate(*this, node, onWalkThread);
         int code = 0;
-        const FsError error =
-            m_fs.listDirectoryAt(parent, node.name, lister.pathBuffer, listing, code, mayHold ? &held.handle : nullptr);
+        const FsError error = listDirectory(node, lister, held, mayHold, gate, code);
         if (mayHold && held.handle == NoDirectory)
             m_held.fetch_sub(1);
 
+        node.id = listing.id;
+        if (gate.unread) {
+            node.step = Step::Unread;
+            return;
+        }
         if (error != FsError::None) {
             // What was listed before a failure is kept; the directory is reported either way.
             node.listingFailure =
@@ -223,11 +413,6 @@ private:
                 node.step = Step::Skipped;
                 return;
             }
-        }
-        node.id = listing.id;
-        if (isLoop(node)) {
-            node.step = Step::Skipped;
-            return;
         }
 
         node.step = Step::Listed;
@@ -240,6 +425,12 @@ private:
                 continue;
             bool isDirectory = entry.type == EntryType::Directory;
             if (entry.type == EntryType::Unknown) {
+                // Each of these is a request of its own: a stop is not kept waiting for the rest.
+                if (m_stop.load(std::memory_order_relaxed) || (onWalkThread && !m_server.serve())) {
+                    node.step = Step::Skipped;
+                    node.children.clear();
+                    return;
+                }
                 lister.pathBuffer.assign(node.path).append(separator).append(name);
                 const Attributes attributes = m_fs.attributesAt(held.handle, name, lister.pathBuffer);
                 if (attributes.error == FsError::NotFound)
@@ -260,133 +451,215 @@ private:
                 child.parent = &node;
                 child.path = path;
                 child.name = path.substr(path.size() - name.size());
+                child.depth = node.depth + 1;
                 node.children.push_back(&child);
             } else {
                 node.files.push_back(path);
             }
         }
+        const auto count = static_cast<std::uint32_t>(node.children.size());
+        for (std::uint32_t i = 0; i < count; ++i)
+            node.children[i]->rank = count - 1 - i;
         // On a stop the sub-directories found so far are in the lists but never walked.
-        node.unlistedChildren = node.step == Step::Stop ? 0 : node.children.size();
-        if (node.unlistedChildren > 0)
+        if (node.step == Step::Listed && !node.children.empty())
             node.handle = held.keep();
         node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view);
+
+        if (timed) {
+            const ThreadUsage endUsage = threadUsage();
+            const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - startTime).count();
+            const std::int64_t cpu = endUsage.cpuNanoseconds - startUsage.cpuNanoseconds;
+            // A listing that never gave up its processor of its own accord waited, if at all,
+            // for a processor: that is computing, not waiting for the file system.
+            observe(endUsage.waits > startUsage.waits ? double(wall) : double(std::min<std::int64_t>(wall, cpu)),
+                    double(cpu));
+        }
+    }
+
+    // Takes a listing's wall and CPU time into the pool's view of the file system, and sets
+    // the pool's size from it.
+    void observe(double wall, double cpu)
+    {
+        std::lock_guard lock(m_mutex);
+        constexpr double Keep = 0.95; // older listings count less and less
+        m_wall = m_wall * Keep + wall;
+        m_cpu = m_cpu * Keep + cpu;
+        const double ratio = m_wall / std::max(m_cpu, 1000.0);
+        const bool waiting = ratio >= WaitingRatio;
+        m_waiting.store(waiting, std::memory_order_relaxed);
+        if (m_fixedWorkers)
+            return;
+        // Waiting listings: about one processor's worth of them under way, each costing
+        // 1/ratio of one. Computing ones: one worker beside the walk's thread, on more than one core.
+        const int wanted =
+            waiting ? static_cast<int>(std::ceil(ratio)) * std::max(1, int(m_cores) / 2) : (m_cores > 1 ? 1 : 0);
+        const int target = std::min({wanted, MaxWorkers, m_maxListings - 1});
+        if (target != m_target) {
+            m_target = target;
+            m_work.notify_all();
+        }
     }
 
     // Called with the mutex held, once the node is listed.
-    void finish(Node& node)
+    void finish(Node& node, std::unique_lock<std::mutex>& lock)
     {
         node.state = State::Done;
-        m_ahead += node.bytes;
-        Node* parent = node.parent;
-        if (parent && --parent->unlistedChildren == 0 && parent->handle != NoDirectory) {
-            m_fs.release(parent->handle);
-            parent->handle = NoDirectory;
+        if (Node* parent = node.parent) {
+            if (node.parentHandle != NoDirectory) {
+                --parent->handleUsers;
+                node.parentHandle = NoDirectory;
+            }
+            --parent->unlistedChildren;
+            releaseIfSpare(*parent);
+        }
+        if (node.handle != NoDirectory)
+            m_holders.push_back(&node);
+        if (node.dropped) {
+            node.files = {};
+        } else {
+            m_ahead += node.bytes;
+            if (node.step == Step::Listed) {
+                node.unlistedChildren = node.children.size();
+                for (Node* child : node.children)
+                    m_queue.insert(child);
+                if (!node.children.empty())
+                    m_work.notify_all();
+            }
+        }
+        releaseIfSpare(node);
+        lock.unlock();
+        m_changed.notify_all();
+        lock.lock();
+    }
+
+    // Called with the mutex held: closes a held directory that no listing needs any more.
+    void releaseIfSpare(Node& node)
+    {
+        if (node.handle == NoDirectory || node.handleUsers > 0)
+            return;
+        if (node.unlistedChildren == 0 || node.dropped || !m_holding.load()) {
+            m_fs.release(node.handle);
+            node.handle = NoDirectory;
             m_held.fetch_sub(1);
         }
     }
 
-    // A helper: lists in the walk's order (forward) or from the other end, skipping what
-    // others claimed and coming back below it once it is listed.
-    void help(Lister& lister, bool forward)
+    // The process has run out of handles: the walk holds no more directories open than the
+    // listings under way need, and opens the rest by path.
+    void releaseSpareHandles()
     {
-        struct Frame
-        {
-            Node* node;
-            std::size_t next; // forward: children still to go are [0, next); else [next, size)
-        };
-        std::vector<Frame> stack;
-        std::vector<Node*> deferred;
-        const auto enter = [&](Node* node) {
-            if (node->step == Step::Listed && !node->children.empty())
-                stack.push_back({node, forward ? node->children.size() : 0});
-        };
+        std::lock_guard lock(m_mutex);
+        m_holding.store(false);
+        for (Node* node : m_holders)
+            releaseIfSpare(*node);
+        std::erase_if(m_holders, [](const Node* n) { return n->handle == NoDirectory; });
+    }
 
+    // Called with the mutex held: the walk does not enter the node, so nothing listed below
+    // it is needed, and nothing more below it is listed.
+    void drop(Node& node)
+    {
+        std::vector<Node*> pending{&node};
+        while (!pending.empty()) {
+            Node* n = pending.back();
+            pending.pop_back();
+            n->dropped = true;
+            if (n->state == State::Open) {
+                m_queue.erase(n);
+                continue;
+            }
+            if (n->state == State::Claimed)
+                continue; // its listing ends in finish(), which lets it go
+            m_ahead -= n->bytes;
+            n->bytes = 0;
+            n->files = {};
+            releaseIfSpare(*n);
+            if (n->step == Step::Listed)
+                pending.insert(pending.end(), n->children.begin(), n->children.end());
+        }
+    }
+
+    // Called on the walk's own thread with the mutex held: starts workers up to the pool's size.
+    void growPool(std::unique_lock<std::mutex>& lock)
+    {
+        (void)lock;
+        while (static_cast<int>(m_workers.size()) < m_target) {
+            const int index = static_cast<int>(m_workers.size());
+            try {
+                m_listers.push_back(std::make_unique<Lister>());
+                Lister& lister = *m_listers.back();
+                m_workers.emplace_back([this, &lister, index] { work(lister, index); });
+            } catch (const std::system_error&) {
+                // No thread to be had: those running and the walk's own thread do it all.
+                m_target = static_cast<int>(m_workers.size());
+            }
+        }
+    }
+
+    // A worker: lists what the walk will need while the pool's size includes it and the
+    // window ahead of the walk has room.
+    void work(Lister& lister, int index)
+    {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_stopping || m_root->state == State::Done; });
-        if (m_stopping)
-            return;
-        enter(m_root);
         for (;;) {
             if (m_stopping)
                 return;
-            if (m_ahead > AheadBudget) {
-                m_changed.wait(lock);
+            if (index >= m_target || m_ahead > AheadBudget || m_queue.empty()) {
+                m_work.wait(lock);
                 continue;
             }
-            Node* next = nullptr;
-            while (!next && !stack.empty()) {
-                Frame& frame = stack.back();
-                if (frame.next == (forward ? 0 : frame.node->children.size())) {
-                    stack.pop_back();
-                    continue;
-                }
-                Node* child = frame.node->children[forward ? --frame.next : frame.next++];
-                if (child->state == State::Open)
-                    next = child;
-                else if (child->state == State::Done)
-                    enter(child);
-                else
-                    deferred.push_back(child);
-            }
-            if (!next) {
-                if (deferred.empty())
-                    return;
-                const auto ready =
-                    std::find_if(deferred.begin(), deferred.end(), [](Node* n) { return n->state == State::Done; });
-                if (ready == deferred.end()) {
-                    m_changed.wait(lock);
-                    continue;
-                }
-                Node* node = *ready;
-                deferred.erase(ready);
-                enter(node);
-                continue;
-            }
-            next->state = State::Claimed;
+            // While listings compute, the first worker lists from the far end of the walk.
+            const bool farEnd = index == 0 && !m_waiting.load(std::memory_order_relaxed);
+            const auto at = farEnd ? std::prev(m_queue.end()) : m_queue.begin();
+            Node& node = **at;
+            m_queue.erase(at);
+            claim(node);
             lock.unlock();
             try {
-                list(*next, lister);
+                listClaimed(node, lister, false);
             } catch (...) {
-                // Out of memory, most likely: leave the directory to the walk's own thread.
-                lock.lock();
-                next->files.clear();
-                next->children.clear();
-                next->listingFailure.reset();
-                next->stopFailure.reset();
-                next->state = State::Open;
-                lock.unlock();
-                m_changed.notify_all();
-                return;
+                return; // the walk's own thread lists what is left
             }
             lock.lock();
-            finish(*next);
-            m_changed.notify_all();
-            enter(next);
         }
     }
 
     FileSystem& m_fs;
     const bool m_skipUnreadable;
+    const bool m_fixedWorkers;
+    Server& m_server;
+    unsigned m_cores = 1;
+    int m_maxListings = 1; // listings under way at once, the walk's own thread's included
+    int m_maxHeld = 0;
+
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_stopping = false; // guarded by m_mutex
-    std::size_t m_ahead = 0; // bytes listed and not yet taken over; guarded by m_mutex
+    std::condition_variable m_changed; // a node is Done
+    std::condition_variable m_work;    // work for the pool, or the pool's size changed
+    bool m_stopping = false;           // guarded by m_mutex
+    std::atomic<bool> m_stop{false};
+    std::set<Node*, WalkOrder> m_queue; // known and not yet claimed, in walk order; guarded
+    std::size_t m_ahead = 0;            // bytes listed and not yet taken over; guarded
+    FileIdSet m_seen;                   // identities of directories opened so far; guarded
+    std::vector<Node*> m_holders;       // nodes that were given a handle; guarded
+    int m_target = 0;                   // workers the pool wants; guarded
+    double m_wall = 0;                  // weighted sums of the timed listings; guarded
+    double m_cpu = 0;
+    std::atomic<bool> m_waiting{false}; // the listings wait more than they compute
+    std::atomic<bool> m_holding{true};  // directories may still be held open
     std::atomic<int> m_held{0};
+
     Node* m_root = nullptr;
     std::vector<std::unique_ptr<Lister>> m_listers; // [0] belongs to the walk's own thread
-    std::vector<std::thread> m_helpers;
+    std::vector<std::thread> m_workers;
 };
 
 } // namespace
 
-DirectoryWalker::DirectoryWalker(FileSystem& fs, EventYield& yield) : m_fs(fs), m_yield(yield)
-{
-    setHelperThreads(std::thread::hardware_concurrency() > 1 ? 1 : 0);
-}
+DirectoryWalker::DirectoryWalker(FileSystem& fs, EventYield& yield) : m_fs(fs), m_yield(yield) {}
 
 void DirectoryWalker::setHelperThreads(int count)
 {
-    m_helpers = std::clamp(count, 0, MaxHelpers);
+    m_helpers = count < 0 ? -1 : std::min(count, MaxWorkers);
 }
 
 WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResults, bool skipUnreadable)
@@ -397,11 +670,23 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
         m_foundDirs.clear();
     }
     if (m_progress)
-        *m_progress = {0, std::string(path)};
-    WalkRun run(m_fs, path, skipUnreadable, m_helpers);
-    run.keepPathsIn(m_foundFiles);
-    run.keepPathsIn(m_foundDirs);
+        *m_progress = {0, std::string(path), 0};
+    Server server(m_yield);
+    WalkRun run(m_fs, path, skipUnreadable, m_helpers, server);
+    // However the walk ends, the found lists keep the storage of the paths they were given.
+    struct KeepPaths
+    {
+        WalkRun& run;
+        DirectoryWalker& walker;
+        ~KeepPaths()
+        {
+            run.keepPathsIn(walker.m_foundFiles);
+            run.keepPathsIn(walker.m_foundDirs);
+        }
+    } keepPaths{run, *this};
 
+    // Directories entered so far: each one at most once, the first time the walk reaches it.
+    FileIdSet entered;
     // The walk keeps its own stack instead of recursing, so no depth of tree can overflow it.
     struct Frame
     {
@@ -411,27 +696,41 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
     std::vector<Frame> stack;
     Node* node = &run.root();
     for (;;) {
-        run.obtain(*node);
-        if (node->listingFailure)
-            outcome.failures.push_back(*node->listingFailure);
-        for (const std::string_view file : node->files)
-            m_foundFiles.appendKept(file);
-        for (const Node* child : node->children)
-            m_foundDirs.appendKept(child->path);
-        if (node->step == Step::Stop) {
-            outcome.failures.push_back(*node->stopFailure);
-            return outcome;
-        }
-        run.consumed(*node);
-        if (m_progress) {
-            m_progress->names = m_foundFiles.size() + m_foundDirs.size();
-            m_progress->folder.assign(node->path);
-        }
-        if (!m_yield.yield()) {
+        if (!run.obtain(*node, false)) {
             outcome.abandoned = true;
             return outcome;
         }
-        if (node->step == Step::Listed)
+        const bool known = node->id != FileId{};
+        const bool enter = !known || !entered.contains(node->id);
+        if (enter && node->step == Step::Unread && !run.obtain(*node, true)) {
+            outcome.abandoned = true;
+            return outcome;
+        }
+        if (enter) {
+            if (known)
+                entered.insert(node->id);
+            if (node->listingFailure)
+                outcome.failures.push_back(*node->listingFailure);
+            for (const std::string_view file : node->files)
+                m_foundFiles.appendKept(file);
+            for (const Node* child : node->children)
+                m_foundDirs.appendKept(child->path);
+            if (node->step == Step::Stop) {
+                outcome.failures.push_back(*node->stopFailure);
+                return outcome;
+            }
+        }
+        run.consumed(*node, enter);
+        if (m_progress) {
+            m_progress->names = m_foundFiles.size() + m_foundDirs.size();
+            m_progress->folder.assign(node->path);
+            ++m_progress->folders;
+        }
+        if (!server.yieldNow()) {
+            outcome.abandoned = true;
+            return outcome;
+        }
+        if (enter && node->step == Step::Listed)
             stack.push_back({node, node->children.size()});
         while (!stack.empty() && stack.back().next == 0)
             stack.pop_back();

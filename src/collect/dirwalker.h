@@ -15,8 +15,9 @@ class EventYield;
 // thread, once per directory whose entries it takes over.
 struct WalkProgress
 {
-    std::size_t names = 0; // files and directories found so far in this walk
-    std::string folder;    // the directory whose entries were taken over last
+    std::size_t names = 0;   // files and directories found so far in this walk
+    std::string folder;      // the directory whose entries were taken over last
+    std::size_t folders = 0; // directories taken over so far in this walk
 };
 
 struct WalkOutcome
@@ -34,13 +35,23 @@ struct WalkOutcome
 // Failures do not throw: a directory whose entries cannot be listed stays in FoundDirs,
 // contributes nothing and is reported; an entry whose attributes cannot be read stops the
 // walk there and is reported, unless it is an access error and skipUnreadable is set, or the
-// entry has vanished since it was listed. A directory that is the same as one of its
-// ancestors on the walk (a link back up the tree) is listed but not entered.
+// entry has vanished since it was listed.
 //
-// Threads: the lists and the event yield are used on the calling thread only, once per
-// directory, in exactly that order. Other threads may list directories further down the
-// tree ahead of time (through the FileSystem, which allows it); what they find is taken over
-// in the walk's own order, so the lists come out the same as from a walk on one thread.
+// Links: a directory (device and inode) is entered at most once per walk, the first time the
+// walk reaches it in the order above. Reached again (through a link, an ancestor included) it
+// is listed in FoundDirs but not entered, so folders that link to each other, link farms and
+// system trees cost no more than the directories they hold.
+//
+// Threads: the lists and the event yield are used on the calling thread only, in walk order,
+// once per directory and, while the calling thread waits for the file system, at least every
+// 50 ms; a yield that returns false ends the walk at once. A pool of threads lists the
+// directories the walk will need next ahead of time (through the FileSystem, which allows
+// it); what they find is taken over in the walk's own order, so the lists come out the same
+// as from a walk on one thread. The pool sizes itself from how long its listings wait
+// compared with the processor time they cost: one thread beside the calling one while they
+// compute, up to 64 listings under way while they wait (a network share), never more open
+// directories than the system's handle limit leaves the walk, and never more listed and not
+// yet taken over than a window of memory ahead of the walk. Its threads end with the walk.
 class DirectoryWalker
 {
 public:
@@ -51,9 +62,9 @@ public:
     NameList& FoundFiles() { return m_foundFiles; }
     NameList& FoundDirs() { return m_foundDirs; }
 
-    // How many helper threads list directories ahead during a walk: 0 lists everything on
-    // the calling thread. At most 2 are used; the default is 1 on machines with more than
-    // one core, else 0.
+    // A fixed number of threads that list directories ahead during a walk (at most 64; 0
+    // lists everything on the calling thread), or a negative count for the default: the pool
+    // sizes itself.
     void setHelperThreads(int count);
 
     // Where the walk reports how far it has got; none by default.
@@ -64,7 +75,7 @@ private:
     EventYield& m_yield;
     NameList m_foundFiles;
     NameList m_foundDirs;
-    int m_helpers = 0;
+    int m_helpers = -1;
     WalkProgress* m_progress = nullptr;
 };
 

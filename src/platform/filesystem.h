@@ -54,6 +54,18 @@ struct DirListing
     }
 };
 
+// Asked by a listing once the identity of the directory is known and before its entries are
+// read: false leaves them unread, and the listing then holds only the identity. Called on the
+// listing's thread.
+class ListingGate
+{
+public:
+    virtual bool readEntries(const FileId& id) = 0;
+
+protected:
+    ~ListingGate() = default;
+};
+
 // A directory held open by the file system so that the entries inside it can be reached
 // without resolving its whole path again. NoDirectory when none is held.
 using DirHandle = std::intptr_t;
@@ -63,7 +75,7 @@ constexpr DirHandle NoDirectory = -1;
 // operating system; tests use a fake that fixes the enumeration order and injects failures.
 //
 // Every operation may be called from several threads at once (the walker lists directories
-// ahead on a second thread); implementations must allow that. The real one does.
+// ahead on a pool of threads); implementations must allow that. The real one does.
 class FileSystem
 {
 public:
@@ -80,15 +92,21 @@ public:
     // `parent` (or a directory reached by its path alone when parent is NoDirectory). When
     // `held` is given, the listed directory may be kept open and its handle stored there, for
     // later calls with it as parent; whoever receives a handle closes it with release().
+    // A gate, when given, decides after the directory is opened whether its entries are read.
     // The default works by path and holds nothing.
     virtual FsError listDirectoryAt(DirHandle parent, std::string_view name, const std::string& path, DirListing& out,
-                                    int& code, DirHandle* held)
+                                    int& code, DirHandle* held, ListingGate* gate = nullptr)
     {
         (void)parent;
         (void)name;
         if (held)
             *held = NoDirectory;
-        return listDirectory(path, out, code);
+        const FsError error = listDirectory(path, out, code);
+        if (gate && (error == FsError::None || out.id != FileId{}) && !gate->readEntries(out.id)) {
+            out.clear();
+            return FsError::None;
+        }
+        return error;
     }
 
     // Like attributes for `path`, which is the entry `name` of the directory held by `parent`.
@@ -101,7 +119,25 @@ public:
 
     // Closes a handle that listDirectoryAt gave out.
     virtual void release(DirHandle handle) { (void)handle; }
+
+    // How many directories the caller may hold open or be listing at once, leaving the rest of
+    // the process a generous share of what the system allows it.
+    virtual int handleBudget() { return 1024; }
+
+    // Whether an error number says that the process has run out of handles, so that the same
+    // call may work once some are given back (or by path, holding nothing).
+    virtual bool isOutOfHandles(int code) { return (void)code, false; }
 };
+
+// What the calling thread has used so far: its CPU time, and how often it waited in the
+// system of its own accord (for a disk, the network or a lock), which tells a thread that
+// waits for its data from one that computes or waits for a processor.
+struct ThreadUsage
+{
+    std::int64_t cpuNanoseconds = 0;
+    std::int64_t waits = 0;
+};
+ThreadUsage threadUsage();
 
 // The operating system's file system.
 FileSystem& systemFileSystem();

@@ -1,11 +1,14 @@
 #include "platform/filesystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace namfex {
@@ -130,11 +133,11 @@ public:
 
     FsError listDirectory(const std::string& path, DirListing& out, int& code) override
     {
-        return listDirectoryAt(NoDirectory, {}, path, out, code, nullptr);
+        return listDirectoryAt(NoDirectory, {}, path, out, code, nullptr, nullptr);
     }
 
     FsError listDirectoryAt(DirHandle parent, std::string_view name, const std::string& path, DirListing& out,
-                            int& code, DirHandle* held) override
+                            int& code, DirHandle* held, ListingGate* gate) override
     {
         out.clear();
         out.id = {};
@@ -159,6 +162,10 @@ public:
         struct stat st;
         if (::fstat(fd, &st) == 0)
             out.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        if (gate && !gate->readEntries(out.id)) {
+            ::close(fd);
+            return FsError::None;
+        }
         FsError result = FsError::None;
         if (const int err = readEntries(fd, out); err != 0) {
             code = err;
@@ -176,6 +183,21 @@ public:
         if (handle != NoDirectory)
             ::close(static_cast<int>(handle));
     }
+
+    int handleBudget() override
+    {
+        // Half of what the process may open, at most 128 handles, stays for the rest of the
+        // program (standard streams, the window system, libraries, the settings file).
+        constexpr rlim_t Largest = 1 << 16;
+        struct rlimit limit;
+        rlim_t soft = 1024;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0)
+            soft = limit.rlim_cur == RLIM_INFINITY ? Largest : std::min(limit.rlim_cur, Largest);
+        const rlim_t margin = std::min<rlim_t>(soft / 2, 128);
+        return static_cast<int>(std::max<rlim_t>(soft - margin, 1));
+    }
+
+    bool isOutOfHandles(int code) override { return code == EMFILE || code == ENFILE; }
 };
 
 } // namespace
@@ -184,6 +206,24 @@ FileSystem& systemFileSystem()
 {
     static PosixFileSystem fs;
     return fs;
+}
+
+ThreadUsage threadUsage()
+{
+    ThreadUsage usage;
+#ifdef RUSAGE_THREAD
+    struct rusage own;
+    if (::getrusage(RUSAGE_THREAD, &own) == 0) {
+        usage.cpuNanoseconds = (std::int64_t(own.ru_utime.tv_sec) + own.ru_stime.tv_sec) * 1000000000 +
+                               (std::int64_t(own.ru_utime.tv_usec) + own.ru_stime.tv_usec) * 1000;
+        usage.waits = own.ru_nvcsw;
+        return usage;
+    }
+#endif
+    struct timespec cpu;
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
+        usage.cpuNanoseconds = std::int64_t(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+    return usage;
 }
 
 std::string errorText(int code)

@@ -5,6 +5,7 @@
 #include "support/temptree.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace namfex;
@@ -35,8 +36,20 @@ TEST(DirectoryWalkerTest, ExampleTreeInWalkOrder)
 
 TEST(DirectoryWalkerTest, SkippedNames)
 {
-    FakeFileSystem fs{"/R/", "/R/.git/", "/R/.git/config", "/R/.hidden", "/R/wh?t", "/R/d?r/", "/R/d?r/in",
-                      "/R/keep", "/R/sub/", "/R/sub/.x", "/R/bad\xff" "name", "/R/empty/", "/R/..."};
+    FakeFileSystem fs{"/R/",
+                      "/R/.git/",
+                      "/R/.git/config",
+                      "/R/.hidden",
+                      "/R/wh?t",
+                      "/R/d?r/",
+                      "/R/d?r/in",
+                      "/R/keep",
+                      "/R/sub/",
+                      "/R/sub/.x",
+                      "/R/bad\xff"
+                      "name",
+                      "/R/empty/",
+                      "/R/..."};
     test::CountingYield yield;
     DirectoryWalker walker(fs, yield);
     walker.WalkDirectory("/R", true, false);
@@ -130,21 +143,146 @@ TEST(DirectoryWalkerTest, AbandonedWhenTheYieldSaysSo)
     EXPECT_EQ(toVector(walker.FoundFiles()), (std::vector<std::string>{"/R/B/b"}));
 }
 
-TEST(DirectoryWalkerTest, LinkBackToAnAncestorIsListedButNotEntered)
+TEST(DirectoryWalkerTest, DirectoryReachedAgainIsListedButNotEntered)
 {
-    FakeFileSystem fs{"/R/", "/R/A/", "/R/A/up/", "/R/A/up/never", "/R/A/f"};
-    fs.makeSame("/R/A/up", "/R");
-    test::CountingYield yield;
-    DirectoryWalker walker(fs, yield);
-    walker.WalkDirectory("/R", true, false);
-    EXPECT_EQ(toVector(walker.FoundDirs()), (std::vector<std::string>{"/R/A", "/R/A/up"}));
-    EXPECT_EQ(toVector(walker.FoundFiles()), (std::vector<std::string>{"/R/A/f"}));
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> extra; // added to R = {A/ {a1, f}, B/ {b1}}
+        std::vector<std::pair<std::string, std::string>> links;
+        std::vector<std::string> files, dirs;
+    };
+    // R lists A, B, then the extra entries; the walk enters the last listed folder first.
+    const Case cases[] = {
+        {"LinkBackToTheRoot", {}, {{"/R/A/up", "/R"}}, {"/R/B/b1", "/R/A/a1", "/R/A/f"}, {"/R/A", "/R/B", "/R/A/up"}},
+        {"LinkBackToTheParent",
+         {},
+         {{"/R/A/self", "/R/A"}},
+         {"/R/B/b1", "/R/A/a1", "/R/A/f"},
+         {"/R/A", "/R/B", "/R/A/self"}},
+        // Walked first through the link (listed last), so A itself is not entered.
+        {"LinkListedAfterItsTarget",
+         {},
+         {{"/R/L", "/R/A"}},
+         {"/R/L/a1", "/R/L/f", "/R/B/b1"},
+         {"/R/A", "/R/B", "/R/L"}},
+        // B is walked before A: A is entered through B's link, then not again as itself.
+        {"LinkInAFolderWalkedEarlier",
+         {},
+         {{"/R/B/toA", "/R/A"}},
+         {"/R/B/b1", "/R/B/toA/a1", "/R/B/toA/f"},
+         {"/R/A", "/R/B", "/R/B/toA"}},
+        // Two links to one folder inside a third: only the first walked is entered.
+        {"TwoLinksToOneFolder",
+         {"/R/C/"},
+         {{"/R/C/one", "/R/A"}, {"/R/C/two", "/R/A"}},
+         {"/R/C/two/a1", "/R/C/two/f", "/R/B/b1"},
+         {"/R/A", "/R/B", "/R/C", "/R/C/one", "/R/C/two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int helpers : {0, 2, -1}) {
+            SCOPED_TRACE(helpers);
+            FakeFileSystem fs{"/R/", "/R/A/", "/R/B/", "/R/A/a1", "/R/B/b1"};
+            for (const std::string& e : c.extra)
+                fs.add(e);
+            for (const auto& [link, target] : c.links)
+                fs.addLink(link, target);
+            fs.add("/R/A/f");
+            test::CountingYield yield;
+            DirectoryWalker walker(fs, yield);
+            walker.setHelperThreads(helpers);
+            const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
+            EXPECT_TRUE(outcome.failures.empty());
+            EXPECT_EQ(toVector(walker.FoundFiles()), c.files);
+            EXPECT_EQ(toVector(walker.FoundDirs()), c.dirs);
+        }
+    }
+}
+
+// A walk on a file system whose every request takes long: the walk's own thread keeps
+// serving the event loop while it waits, and a stop there ends the walk and its threads
+// without waiting for the rest of the listings under way.
+TEST(DirectoryWalkerTest, SlowFileSystemKeepsTheEventLoopServedAndStopsAtOnce)
+{
+    using namespace std::chrono;
+    // Folders of entries without a type: each listing is many requests in a row.
+    FakeFileSystem fs{"/R/"};
+    for (int d = 0; d < 4; ++d) {
+        fs.add("/R/d" + std::to_string(d) + "/");
+        for (int e = 0; e < 24; ++e) {
+            const std::string path = "/R/d" + std::to_string(d) + "/e" + std::to_string(e);
+            fs.add(path);
+            fs.setTypeUnknown(path);
+        }
+    }
+    struct TimedYield final : EventYield
+    {
+        bool yield() override
+        {
+            const steady_clock::time_point now = steady_clock::now();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+            if (++count == stopAt)
+                stoppedAt = now;
+            return count < stopAt;
+        }
+        steady_clock::time_point last = steady_clock::now();
+        steady_clock::duration longestGap{};
+        steady_clock::time_point stoppedAt;
+        int count = 0;
+        int stopAt = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        int helpers;
+        milliseconds request;
+        int stopAt;
+        milliseconds longestGap; // between two yields, generous for a loaded machine
+    };
+    const Case cases[] = {
+        // Requests shorter than the serving interval, listings of half a second: served every
+        // 50 ms or so, here allowed twice the 100 ms that count as served for scheduling delays.
+        {"ServedWhileTheWorkersList", -1, milliseconds(20), 1000, milliseconds(200)},
+        {"ServedWhileItListsItself", 0, milliseconds(20), 1000, milliseconds(200)},
+        // Requests of a fifth of a second, a listing of five seconds: stopped within a quarter.
+        {"StoppedWhileTheWorkersList", 16, milliseconds(200), 3, milliseconds(450)},
+        {"StoppedWhileItListsItself", 0, milliseconds(200), 3, milliseconds(450)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs.setDelay(c.request, c.request);
+        TimedYield yield;
+        yield.stopAt = c.stopAt;
+        DirectoryWalker walker(fs, yield);
+        walker.setHelperThreads(c.helpers);
+        const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
+        const steady_clock::time_point end = steady_clock::now();
+        EXPECT_LE(yield.longestGap, c.longestGap);
+        if (c.stopAt < 1000) {
+            EXPECT_TRUE(outcome.abandoned);
+            EXPECT_LE(end - yield.stoppedAt, milliseconds(250) + c.request);
+        } else {
+            EXPECT_FALSE(outcome.abandoned);
+            EXPECT_EQ(walker.FoundFiles().size(), 96u);
+        }
+    }
 }
 
 TEST(DirectoryWalkerTest, RealTreeWithLinksAndWeirdNames)
 {
-    TempTree tree{"d/",        "d/f.txt",       "d/.hidden/",        "d/.hidden/x", "d/sub/", "d/sub/g",
-                  "d/up -> ..", "d/dangling -> nowhere", "d/file link -> f.txt", "d/sp ace",  "d/ümlaut"};
+    TempTree tree{"d/",
+                  "d/f.txt",
+                  "d/.hidden/",
+                  "d/.hidden/x",
+                  "d/sub/",
+                  "d/sub/g",
+                  "d/up -> ..",
+                  "d/dangling -> nowhere",
+                  "d/file link -> f.txt",
+                  "d/sp ace",
+                  "d/ümlaut"};
     test::CountingYield yield;
     DirectoryWalker walker(systemFileSystem(), yield);
     const WalkOutcome outcome = walker.WalkDirectory(tree.path("d"), true, false);
@@ -155,8 +293,8 @@ TEST(DirectoryWalkerTest, RealTreeWithLinksAndWeirdNames)
     // rule: the direct entries of d come before the entries of its sub-directories.
     const std::string d = tree.path("d") + "/";
     std::sort(files.begin(), files.begin() + 5);
-    EXPECT_EQ(files, (std::vector<std::string>{d + "dangling", d + "f.txt", d + "file link", d + "sp ace",
-                                               d + "ümlaut", d + "sub/g"}));
+    EXPECT_EQ(files, (std::vector<std::string>{d + "dangling", d + "f.txt", d + "file link", d + "sp ace", d + "ümlaut",
+                                               d + "sub/g"}));
     std::sort(dirs.begin(), dirs.end());
     // "up" leads to d's parent: a new directory, walked once; its "d" is the walk's root again.
     EXPECT_EQ(dirs, (std::vector<std::string>{d + "sub", d + "up", d + "up/d"}));

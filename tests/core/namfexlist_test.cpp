@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 using namfex::test::TempTree;
 
 namespace {
@@ -19,11 +21,18 @@ struct ListerRun
 // Runs the lister with a private, empty settings folder and a fixed collation locale, in the
 // given working folder (or this process's).
 ListerRun runLister(const QStringList& arguments, const QString& configHome = QString(),
-                    const QString& workingFolder = QString())
+                    const QString& workingFolder = QString(), rlim_t openFiles = 0)
 {
     QTemporaryDir home;
     QProcess process;
     process.setWorkingDirectory(workingFolder);
+    if (openFiles > 0) {
+        // The limit holds in the child only, from before the lister starts.
+        process.setChildProcessModifier([openFiles] {
+            const struct rlimit limit = {openFiles, openFiles};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.isEmpty() ? home.path() : configHome);
@@ -41,8 +50,8 @@ QString q(const std::string& s)
 
 TEST(NamfexListTest, PrintsTheClipboardBytes)
 {
-    TempTree tree{"Fotos/", "Fotos/b.jpg", "Fotos/Ärger/", "Fotos/Ärger/A.JPG", "Fotos/.thumbs/", "Fotos/.thumbs/t",
-                  "notiz.txt"};
+    TempTree tree{"Fotos/",         "Fotos/b.jpg",     "Fotos/Ärger/", "Fotos/Ärger/A.JPG",
+                  "Fotos/.thumbs/", "Fotos/.thumbs/t", "notiz.txt"};
     const std::string r = tree.root();
     // Sorted full paths of files and folders, walked: the dropped folder, everything below it, the file.
     ListerRun run = runLister({"--options", "01100011000110", q(tree.path("Fotos")), q(tree.path("notiz.txt"))});
@@ -105,6 +114,36 @@ TEST(NamfexListTest, RelativePathsAreTakenFromTheWorkingFolder)
         runLister({"--options", "10100101000110", "./a.txt", "../w/./a.txt"}, QString(), q(tree.path("w")));
     const std::string expected = tree.path("w/a.txt") + "\r\n";
     EXPECT_EQ(run.out.toStdString(), expected + expected);
+}
+
+// However few files the process may open, the walk lists everything: it holds fewer folders
+// open and opens the rest by path.
+TEST(NamfexListTest, LowOpenFileLimitListsTheWholeTree)
+{
+    TempTree tree({"t/"}, TempTree::fastBase());
+    std::string level = "t";
+    for (int i = 0; i < 61; ++i) {
+        // Each level: a file, the folder that goes on and a folder made before and one after
+        // it that end there, so that whatever the listing order most levels still have a
+        // folder to walk when the walk comes back up, and are held open till then.
+        const std::string n = std::to_string(i);
+        tree.add(level + "/f" + n);
+        tree.add(level + "/a" + n + "/g");
+        tree.add(level + "/n" + n + "/");
+        tree.add(level + "/z" + n + "/g");
+        level += "/n" + n;
+    }
+    for (const rlim_t limit : {rlim_t(16), rlim_t(64)}) {
+        SCOPED_TRACE(limit);
+        const ListerRun run =
+            runLister({"--options", "01100011000110", q(tree.path("t"))}, QString(), QString(), limit);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+        // t itself, and on each of 61 levels the file, the two folders that end and their
+        // files, and the next folder.
+        EXPECT_EQ(run.out.count("\r\n"), 1 + 61 * 6);
+        EXPECT_TRUE(run.out.contains(QByteArray::fromStdString(tree.path(level) + "\r\n")));
+    }
 }
 
 } // namespace

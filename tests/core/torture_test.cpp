@@ -3,6 +3,7 @@
 #include "collect/dropmessages.h"
 #include "collect/dropprocessor.h"
 #include "options/optionset.h"
+#include "platform/filesystem.h"
 
 #include "support/diskdrop.h"
 #include "support/temptree.h"
@@ -36,10 +37,10 @@ TEST(TortureTest, LinksLoopsChainsAndDanglingLinks)
     TempTree tree{"d/",
                   "d/a/",
                   "d/a/f",
-                  "d/self -> .",          // the walked folder itself
-                  "d/a/up -> ..",         // back to the walked folder
-                  "d/a/upup -> ../a",     // back to its own parent folder
-                  "d/chain1 -> chain2",   // a chain of links ending in a folder
+                  "d/self -> .",        // the walked folder itself
+                  "d/a/up -> ..",       // back to the walked folder
+                  "d/a/upup -> ../a",   // back to its own parent folder
+                  "d/chain1 -> chain2", // a chain of links ending in a folder
                   "d/chain2 -> chain3",
                   "d/chain3 -> a",
                   "d/broken -> nowhere",  // dangling
@@ -49,13 +50,23 @@ TEST(TortureTest, LinksLoopsChainsAndDanglingLinks)
     const test::DiskDrop c = test::dropOnDisk(FullUnsortedAll, {d});
     EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures).toStdString();
     EXPECT_EQ(c.lines.front(), d);
-    // The links back into the walk are listed but not entered; the chain is entered once, as
-    // a folder of its own name; the dangling and circular links are files.
+    // a and the chain's three links are one folder: it is entered once, through the one of
+    // them the walk reaches first, which is the last of them that d's listing gives. The
+    // links back into the walk are listed but not entered; the dangling and circular links
+    // are files.
+    DirListing listing;
+    int code = 0;
+    ASSERT_EQ(systemFileSystem().listDirectory(d, listing, code), FsError::None);
+    std::string first;
+    for (const DirListing::Entry& entry : listing.entries) {
+        const std::string name(listing.name(entry));
+        if (name == "a" || name.starts_with("chain"))
+            first = name;
+    }
+    const std::string x = d + "/" + first;
     EXPECT_EQ(sorted({c.lines.begin() + 1, c.lines.end()}),
-              sorted({d + "/a", d + "/a/f", d + "/a/up", d + "/a/upup", d + "/self", d + "/chain1",
-                      d + "/chain1/f", d + "/chain1/up", d + "/chain1/upup", d + "/chain2", d + "/chain2/f",
-                      d + "/chain2/up", d + "/chain2/upup", d + "/chain3", d + "/chain3/f", d + "/chain3/up",
-                      d + "/chain3/upup", d + "/broken", d + "/circle1", d + "/circle2"}));
+              sorted({d + "/a", d + "/self", d + "/chain1", d + "/chain2", d + "/chain3", x + "/f", x + "/up",
+                      x + "/upup", d + "/broken", d + "/circle1", d + "/circle2"}));
 }
 
 TEST(TortureTest, FifosAndSocketsAreListedAsFilesAndNeverOpened)
@@ -80,9 +91,9 @@ TEST(TortureTest, OddNamesKeepTheirBytes)
 {
     TempTree tree{"d/"};
     const std::string d = tree.path("d");
-    const std::vector<std::string> names = {"new\nline", "carriage\rreturn", "tab\tbed", "back\\slash",
-                                            " leading space",  "trailing space ", std::string(255, 'x'),
-                                            "ü€😀 mixed",       "-dash"};
+    const std::vector<std::string> names = {"new\nline",           "carriage\rreturn", "tab\tbed",
+                                            "back\\slash",         " leading space",   "trailing space ",
+                                            std::string(255, 'x'), "ü€😀 mixed",        "-dash"};
     for (const std::string& name : names)
         std::ofstream(d + "/" + name);
     // Not UTF-8: can't be shown, so it is left out of the walk without a message.

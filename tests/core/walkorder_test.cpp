@@ -1,4 +1,4 @@
-// The walker lists directories ahead on helper threads; these tests hold it to the plainest
+// The walker lists directories ahead on a pool of threads; these tests hold it to the plainest
 // possible walk, written here as a recursion over the file-system interface, on many trees.
 
 #include "collect/dirwalker.h"
@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +25,9 @@ using namfex::test::TempTree;
 
 namespace {
 
-// The walker's rules, one directory per call: list it, take its entries in listing order,
-// yield, then walk the sub-directories from the last one found to the first.
+// The walker's rules, one directory per call: list it (unless it was entered before: then it
+// is only yielded for), take its entries in listing order, yield, then walk the
+// sub-directories from the last one found to the first.
 class ReferenceWalk
 {
 public:
@@ -44,14 +47,13 @@ public:
         DirListing listing;
         int code = 0;
         const FsError error = m_fs.listDirectory(path, listing, code);
+        if (listing.id != FileId{} && !m_entered.insert({listing.id.device, listing.id.inode}).second)
+            return yield();
         if (error != FsError::None) {
             failures.push_back({Failure::Kind::Listing, path, error, code});
             if (listing.entries.empty())
                 return yield();
         }
-        if (listing.id != FileId{} &&
-            std::find(m_ancestors.begin(), m_ancestors.end(), listing.id) != m_ancestors.end())
-            return yield();
 
         const std::string base = path.ends_with('/') ? path : path + "/";
         std::vector<std::string> pending;
@@ -82,13 +84,11 @@ public:
         }
         if (!yield())
             return false;
-        m_ancestors.push_back(listing.id);
         while (!pending.empty()) {
             if (!walk(pending.back()))
                 return false;
             pending.pop_back();
         }
-        m_ancestors.pop_back();
         return true;
     }
 
@@ -105,7 +105,31 @@ private:
     FileSystem& m_fs;
     bool m_skipUnreadable;
     int m_abandonAt;
-    std::vector<FileId> m_ancestors;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered;
+};
+
+// Counts the walker's yields once per directory taken over, told apart by the progress
+// record from those it makes while it waits; stops the walk at the directory given.
+class DirectoryYield final : public EventYield
+{
+public:
+    explicit DirectoryYield(int abandonAt) : m_abandonAt(abandonAt) {}
+    bool yield() override
+    {
+        if (progress.folders != m_seen) {
+            m_seen = progress.folders;
+            if (++count == m_abandonAt)
+                m_abandoned = true;
+        }
+        return !m_abandoned;
+    }
+    WalkProgress progress;
+    int count = 0;
+
+private:
+    int m_abandonAt;
+    std::size_t m_seen = 0;
+    bool m_abandoned = false;
 };
 
 std::vector<std::string> toVector(const NameList& list)
@@ -113,19 +137,25 @@ std::vector<std::string> toVector(const NameList& list)
     return {list.begin(), list.end()};
 }
 
-// Walks `root` with the walker (with `helpers` helper threads) and with the reference, and
-// expects the very same lists, failures, yields and end.
+// Walks `root` with the walker (with `helpers` threads listing ahead, -1: as many as it
+// chooses) and with the reference, and expects the very same lists, failures, yields and end.
+// A fake file system may delay the walker's requests at random.
 void expectSameAsReference(FileSystem& fs, const std::string& root, int helpers, bool skipUnreadable,
-                           int abandonAt = -1)
+                           int abandonAt = -1, std::chrono::microseconds mostDelay = {})
 {
     ReferenceWalk reference(fs, skipUnreadable, abandonAt);
     reference.walk(root);
 
-    test::CountingYield yield;
-    yield.abandonAt = abandonAt;
+    auto* fake = dynamic_cast<FakeFileSystem*>(&fs);
+    if (fake)
+        fake->setDelay(std::chrono::microseconds(0), mostDelay);
+    DirectoryYield yield(abandonAt);
     DirectoryWalker walker(fs, yield);
     walker.setHelperThreads(helpers);
+    walker.setProgress(&yield.progress);
     const WalkOutcome outcome = walker.WalkDirectory(root, true, skipUnreadable);
+    if (fake)
+        fake->setDelay({}, {});
 
     EXPECT_EQ(toVector(walker.FoundFiles()), reference.files);
     EXPECT_EQ(toVector(walker.FoundDirs()), reference.dirs);
@@ -161,6 +191,8 @@ struct RandomTree
                 fs.failListing(path, pick(2) ? FsError::Access : FsError::Other, 13);
             if (pick(30) == 0 && parent > 0)
                 fs.makeSame(path, dirs[pick(parent + 1)]); // may or may not be an ancestor
+            if (pick(12) == 0)                             // a link to any folder made so far: up, down or across
+                fs.addLink(dirs[parent] + "/link" + std::to_string(i), dirs[pick(static_cast<int>(dirs.size()))]);
         }
         for (int i = 0; i < files; ++i) {
             const std::string path = dirs[pick(static_cast<int>(dirs.size()))] + "/" + names[pick(std::size(names))] +
@@ -191,7 +223,7 @@ TEST(WalkOrderTest, RandomTreesGiveTheReferenceOrder)
     for (unsigned seed = 1; seed <= 40; ++seed) {
         const int folders = seed % 5 == 0 ? 600 : 60;
         RandomTree tree(seed, folders, folders * 4);
-        for (const int helpers : {0, 1, 2}) {
+        for (const int helpers : {0, 1, 2, 16, -1}) {
             for (const bool skip : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << ", helpers " << helpers << ", skip " << skip);
                 expectSameAsReference(tree.fs, "/R", helpers, skip);
@@ -200,12 +232,28 @@ TEST(WalkOrderTest, RandomTreesGiveTheReferenceOrder)
     }
 }
 
+// Whichever thread lists a directory first, and however long each request takes, the walk
+// takes the entries over in its own order and enters the same directories.
+TEST(WalkOrderTest, ManyWorkersWithRandomDelaysGiveTheReferenceOrder)
+{
+    for (unsigned seed = 101; seed <= 108; ++seed) {
+        RandomTree tree(seed, 150, 400);
+        for (const int helpers : {3, 64, -1}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", helpers " << helpers);
+            expectSameAsReference(tree.fs, "/R", helpers, seed % 2 == 0, -1, std::chrono::microseconds(300));
+        }
+    }
+}
+
 TEST(WalkOrderTest, AbandonedAtEveryPointLikeTheReference)
 {
     RandomTree tree(7, 30, 120);
     for (int abandonAt = 1; abandonAt <= 35; ++abandonAt) {
-        SCOPED_TRACE(testing::Message() << "abandoned at yield " << abandonAt);
-        expectSameAsReference(tree.fs, "/R", 2, false, abandonAt);
+        for (const int helpers : {2, 16}) {
+            SCOPED_TRACE(testing::Message() << "abandoned at yield " << abandonAt << ", helpers " << helpers);
+            expectSameAsReference(tree.fs, "/R", helpers, false, abandonAt,
+                                  std::chrono::microseconds(helpers == 16 ? 100 : 0));
+        }
     }
 }
 
@@ -293,9 +341,103 @@ TEST(WalkOrderTest, RealTreeGivesTheReferenceOrder)
     // Many folders, so that the helpers have work to take.
     for (int i = 0; i < 300; ++i)
         tree.add("d/many/" + std::to_string(i % 17) + "/" + std::to_string(i) + "/x" + std::to_string(i));
-    for (const int helpers : {0, 1, 2}) {
+    for (const int helpers : {0, 1, 2, 16, -1}) {
         SCOPED_TRACE(helpers);
         expectSameAsReference(systemFileSystem(), tree.path("d"), helpers, false);
+    }
+}
+
+// A link farm: folders f0 to f9, each holding a file x and links l0 to l9 to all the other
+// folders. Each folder is entered once, the first time the walk reaches it.
+constexpr int FarmFolders = 10;
+
+// What the walk gives on a farm below `root`, worked out from the walk's rule on the farm's
+// own shape: the listing order of the root and of each folder is the file system's.
+struct FarmWalk
+{
+    std::vector<std::string> files, dirs;
+    std::set<int> entered;
+
+    void walk(FileSystem& fs, const std::string& path, int folder)
+    {
+        entered.insert(folder);
+        DirListing listing;
+        int code = 0;
+        ASSERT_EQ(fs.listDirectory(path, listing, code), FsError::None) << path;
+        std::vector<std::pair<std::string, int>> pending;
+        for (const DirListing::Entry& entry : listing.entries) {
+            const std::string name(listing.name(entry));
+            if (name == "x") {
+                files.push_back(path + "/x");
+            } else {
+                dirs.push_back(path + "/" + name);
+                pending.push_back({path + "/" + name, std::stoi(name.substr(1))});
+            }
+        }
+        for (auto p = pending.rbegin(); p != pending.rend(); ++p) {
+            if (!entered.contains(p->second))
+                walk(fs, p->first, p->second);
+        }
+    }
+};
+
+void expectFarmWalkedOnce(FileSystem& fs, const std::string& root, int helpers)
+{
+    FarmWalk expected;
+    expected.entered.insert(-1); // the root
+    expected.walk(fs, root, -1);
+    ASSERT_EQ(expected.files.size(), std::size_t(FarmFolders));
+    ASSERT_EQ(expected.dirs.size(), std::size_t(FarmFolders * FarmFolders));
+
+    auto* fake = dynamic_cast<FakeFileSystem*>(&fs);
+    if (fake)
+        fake->entryReads = 0;
+    test::CountingYield yield;
+    DirectoryWalker walker(fs, yield);
+    walker.setHelperThreads(helpers);
+    const WalkOutcome outcome = walker.WalkDirectory(root, true, false);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_EQ(toVector(walker.FoundFiles()), expected.files);
+    EXPECT_EQ(toVector(walker.FoundDirs()), expected.dirs);
+    // The root and each folder are read once by whoever meets them first, and at most once
+    // more when that was not the first path of the walk: never the farm over and over.
+    if (fake) {
+        EXPECT_LE(fake->entryReads, 2 * (FarmFolders + 1));
+    }
+}
+
+TEST(WalkOrderTest, LinkFarmEntersEachFolderOnce)
+{
+    FakeFileSystem fs{"/R/"};
+    for (int k = 0; k < FarmFolders; ++k)
+        fs.add("/R/f" + std::to_string(k) + "/");
+    for (int k = 0; k < FarmFolders; ++k) {
+        const std::string folder = "/R/f" + std::to_string(k);
+        fs.add(folder + "/x");
+        for (int j = 0; j < FarmFolders; ++j) {
+            if (j != k)
+                fs.addLink(folder + "/l" + std::to_string(j), "/R/f" + std::to_string(j));
+        }
+    }
+    for (const int helpers : {0, 2, 64, -1}) {
+        SCOPED_TRACE(helpers);
+        fs.setDelay(std::chrono::microseconds(0), std::chrono::microseconds(helpers == 64 ? 500 : 0));
+        expectFarmWalkedOnce(fs, "/R", helpers);
+        fs.setDelay({}, {});
+    }
+
+    TempTree tree({"farm/"}, TempTree::fastBase());
+    for (int k = 0; k < FarmFolders; ++k) {
+        const std::string folder = "farm/f" + std::to_string(k);
+        tree.add(folder + "/x");
+        for (int j = 0; j < FarmFolders; ++j) {
+            if (j != k)
+                tree.add(folder + "/l" + std::to_string(j) + " -> ../f" + std::to_string(j));
+        }
+    }
+    for (const int helpers : {0, 2, 64, -1}) {
+        SCOPED_TRACE(testing::Message() << "real tree, helpers " << helpers);
+        expectFarmWalkedOnce(systemFileSystem(), tree.path("farm"), helpers);
     }
 }
 

@@ -2,18 +2,23 @@
 
 #include "platform/filesystem.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <initializer_list>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace namfex::test {
 
-// A file system held in memory, so that tests fix the enumeration order and inject failures.
-// Once built it is only read, so the walker's helper threads may use it side by side.
+// A file system held in memory, so that tests fix the enumeration order and inject failures
+// and delays. Once built it is only read, so the walker's threads may use it side by side.
 // Built from full paths in enumeration order; a path ending in "/" is a directory:
 //   FakeFileSystem fs{"/R/", "/R/A/", "/R/f1"};
+// Links to directories (addLink) are followed in every path, like the system does.
 class FakeFileSystem final : public FileSystem
 {
 public:
@@ -41,6 +46,23 @@ public:
         m_nodes[parent].children.push_back(path.substr(slash + 1));
     }
 
+    // A link to the directory `target` (a full path without links), listed without its type.
+    void addLink(const std::string& path, const std::string& target)
+    {
+        add(path);
+        Node& node = m_nodes.at(path);
+        node.linkTarget = target;
+        node.typeUnknown = true;
+    }
+
+    // Every request (opening a directory, reading its entries, reading attributes) takes a
+    // time between least and most, drawn at random.
+    void setDelay(std::chrono::microseconds least, std::chrono::microseconds most)
+    {
+        m_leastDelay = least;
+        m_mostDelay = most;
+    }
+
     // The entry is listed without its type, so the walker has to read its attributes.
     void setTypeUnknown(const std::string& path) { m_nodes.at(path).typeUnknown = true; }
     // Makes a directory the same directory as another one, like a link to it.
@@ -48,40 +70,62 @@ public:
     void failAttributes(const std::string& path, FsError error, int code) { m_attributeFailures[path] = {error, code}; }
     void failListing(const std::string& path, FsError error, int code) { m_listingFailures[path] = {error, code}; }
 
-    // Counted atomically: the walker may read attributes from more than one thread.
+    // Counted atomically: the walker calls from more than one thread.
     std::atomic<int> attributeReads = 0;
+    std::atomic<int> entryReads = 0;   // directories whose entries were read
+    std::atomic<int> mostUnderWay = 0; // the most requests that were under way at once
 
     Attributes attributes(const std::string& path) override
     {
+        const Request request(*this);
         ++attributeReads;
         if (auto f = m_attributeFailures.find(path); f != m_attributeFailures.end())
             return {f->second.first, f->second.second, false};
-        const auto node = m_nodes.find(path);
-        if (node == m_nodes.end())
+        const Node* node = resolve(path);
+        if (!node)
             return {FsError::NotFound, 2, false};
-        return {FsError::None, 0, node->second.isDirectory};
+        return {FsError::None, 0, node->isDirectory};
     }
 
     FsError listDirectory(const std::string& path, DirListing& out, int& code) override
     {
+        return listDirectoryAt(NoDirectory, {}, path, out, code, nullptr, nullptr);
+    }
+
+    // Two requests, like the system's: opening the directory (which tells its identity) and
+    // reading its entries, which the gate may leave out.
+    FsError listDirectoryAt(DirHandle, std::string_view, const std::string& path, DirListing& out, int& code,
+                            DirHandle* held, ListingGate* gate) override
+    {
+        if (held)
+            *held = NoDirectory;
         out.clear();
-        if (auto f = m_listingFailures.find(path); f != m_listingFailures.end()) {
-            code = f->second.second;
-            return f->second.first;
+        out.id = {};
+        std::string real;
+        {
+            const Request request(*this);
+            if (auto f = m_listingFailures.find(path); f != m_listingFailures.end()) {
+                code = f->second.second;
+                return f->second.first;
+            }
+            const Node* node = resolve(path, &real);
+            if (!node || !node->isDirectory) {
+                code = 2;
+                return FsError::NotFound;
+            }
+            out.id = node->id;
         }
-        const auto node = m_nodes.find(path);
-        if (node == m_nodes.end() || !node->second.isDirectory) {
-            code = 2;
-            return FsError::NotFound;
-        }
-        out.id = node->second.id;
-        for (const std::string& name : node->second.children) {
-            const Node& child = m_nodes.at(path == "/" ? "/" + name : path + "/" + name);
+        if (gate && !gate->readEntries(out.id))
+            return FsError::None;
+        const Request request(*this);
+        ++entryReads;
+        for (const std::string& name : m_nodes.at(real).children) {
+            const Node& child = m_nodes.at(real == "/" ? "/" + name : real + "/" + name);
             const EntryType type = child.typeUnknown   ? EntryType::Unknown
                                    : child.isDirectory ? EntryType::Directory
                                                        : EntryType::File;
-            out.entries.push_back({static_cast<std::uint32_t>(out.nameBytes.size()),
-                                   static_cast<std::uint32_t>(name.size()), type});
+            out.entries.push_back(
+                {static_cast<std::uint32_t>(out.nameBytes.size()), static_cast<std::uint32_t>(name.size()), type});
             out.nameBytes += name;
         }
         return FsError::None;
@@ -93,8 +137,69 @@ private:
         bool isDirectory = false;
         bool typeUnknown = false;
         FileId id;
+        std::string linkTarget;
         std::vector<std::string> children;
     };
+
+    // One request: takes its delay and counts how many are under way at once.
+    class Request
+    {
+    public:
+        explicit Request(FakeFileSystem& fs) : m_fs(fs)
+        {
+            const int now = ++m_fs.m_underWay;
+            int most = m_fs.mostUnderWay.load();
+            while (now > most && !m_fs.mostUnderWay.compare_exchange_weak(most, now)) {
+            }
+            if (m_fs.m_mostDelay.count() > 0) {
+                thread_local std::mt19937 random(std::hash<std::thread::id>()(std::this_thread::get_id()));
+                const auto span = m_fs.m_mostDelay - m_fs.m_leastDelay;
+                std::this_thread::sleep_for(m_fs.m_leastDelay +
+                                            std::chrono::microseconds(random() % (span.count() + 1)));
+            }
+        }
+        ~Request() { --m_fs.m_underWay; }
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+
+    private:
+        FakeFileSystem& m_fs;
+    };
+
+    // The node a path leads to, following links in every component; its path without links
+    // goes to `real`.
+    const Node* resolve(const std::string& path, std::string* real = nullptr) const
+    {
+        std::string at;
+        std::size_t begin = 1;
+        while (begin <= path.size()) {
+            const std::size_t end = std::min(path.find('/', begin), path.size());
+            if (end > begin) {
+                at += "/" + path.substr(begin, end - begin);
+                for (int hops = 0;; ++hops) {
+                    const auto node = m_nodes.find(at);
+                    if (node == m_nodes.end() || hops > 40)
+                        return nullptr;
+                    if (node->second.linkTarget.empty())
+                        break;
+                    at = node->second.linkTarget;
+                }
+            }
+            begin = end + 1;
+        }
+        if (at.empty())
+            at = "/";
+        const auto node = m_nodes.find(at);
+        if (node == m_nodes.end())
+            return nullptr;
+        if (real)
+            *real = at;
+        return &node->second;
+    }
+
+    std::atomic<int> m_underWay = 0;
+    std::chrono::microseconds m_leastDelay{0};
+    std::chrono::microseconds m_mostDelay{0};
     std::map<std::string, Node> m_nodes;
     std::map<std::string, std::pair<FsError, int>> m_attributeFailures;
     std::map<std::string, std::pair<FsError, int>> m_listingFailures;
