@@ -232,6 +232,8 @@ public:
             node.bytes = 0;
             node.state = State::Open;
             node.readAnyway = true;
+            if (node.parent)
+                ++node.parent->unlistedChildren;
         }
         for (;;) {
             if (node.state == State::Done)
@@ -308,8 +310,10 @@ private:
         }
         bool readEntries(const FileId& id) override
         {
-            if (m_run.m_stop.load(std::memory_order_relaxed) || (m_onWalkThread && !m_run.m_server.serve()))
+            if (m_run.m_stop.load(std::memory_order_relaxed) || (m_onWalkThread && !m_run.m_server.serve())) {
+                unread = true;
                 return false;
+            }
             std::lock_guard lock(m_run.m_mutex);
             const bool first = id == FileId{} || m_run.m_seen.insert(id).second;
             unread = !first && !m_node.readAnyway;
@@ -390,9 +394,12 @@ private:
 
         DirListing& listing = lister.listing;
         lister.pathBuffer.assign(node.path);
-        const bool mayHold = m_holding.load() && m_held.fetch_add(1) < m_maxHeld;
-        if (!mayHold && m_holding.load())
-            m_held.fetch_sub(1);
+        bool mayHold = false;
+        if (m_holding.load()) {
+            mayHold = m_held.fetch_add(1) < m_maxHeld;
+            if (!mayHold)
+                m_held.fetch_sub(1);
+        }
         HeldDirectory held(*this);
         Gate gate(*this, node, onWalkThread);
         int code = 0;
