@@ -4,6 +4,7 @@
 #include "platform/services.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -14,7 +15,6 @@
 #include <set>
 #include <system_error>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 
 namespace namfex {
@@ -36,6 +36,8 @@ constexpr auto ServeInterval = std::chrono::milliseconds(50);
 // A listing that waits this many times as long as it computes is bound by the file system
 // (a share, a cold disk): then more listings under way at once pay off.
 constexpr double WaitingRatio = 3.0;
+// How many of the last timed listings the pool's size is taken from.
+constexpr std::size_t RatioSamples = 15;
 // How long a listing that finds no handle left keeps trying again while others give theirs back.
 constexpr int OutOfHandlesRetries = 100;
 constexpr auto OutOfHandlesPause = std::chrono::milliseconds(5);
@@ -50,14 +52,50 @@ std::string_view separatorAfter(std::string_view path)
     return path.ends_with(Separator) ? std::string_view() : Separator;
 }
 
-struct FileIdHash
+// A set of directory identities: open addressing in one array, as it takes one identity per
+// directory of the walk and is asked once per directory.
+class FileIdSet
 {
-    std::size_t operator()(const FileId& id) const noexcept
+public:
+    // Adds the identity; false when it was there already.
+    bool insert(const FileId& id)
     {
-        return std::hash<std::uint64_t>()(id.inode * 0x9e3779b97f4a7c15ULL ^ id.device);
+        if ((m_count + 1) * 4 > m_slots.size() * 3)
+            grow();
+        FileId& slot = m_slots[find(m_slots, id)];
+        if (slot == id)
+            return false;
+        slot = id;
+        ++m_count;
+        return true;
     }
+    bool contains(const FileId& id) const { return !m_slots.empty() && m_slots[find(m_slots, id)] == id; }
+
+private:
+    // Where the identity is, or the empty slot where it would go. The identity {0, 0} marks an
+    // empty slot: no listed directory has it.
+    static std::size_t find(const std::vector<FileId>& table, const FileId& id)
+    {
+        const std::size_t mask = table.size() - 1;
+        const std::uint64_t mixed = (id.inode ^ (id.device << 32) ^ (id.device >> 32)) * 0x9e3779b97f4a7c15ULL;
+        std::size_t at = static_cast<std::size_t>(mixed >> 20) & mask;
+        while (!(table[at] == FileId()) && !(table[at] == id))
+            at = (at + 1) & mask;
+        return at;
+    }
+    void grow()
+    {
+        std::vector<FileId> table(std::max<std::size_t>(m_slots.size() * 2, 1024));
+        for (const FileId& id : m_slots) {
+            if (!(id == FileId()))
+                table[find(table, id)] = id;
+        }
+        m_slots = std::move(table);
+    }
+
+    std::vector<FileId> m_slots;
+    std::size_t m_count = 0;
 };
-using FileIdSet = std::unordered_set<FileId, FileIdHash>;
 
 enum class Step : std::uint8_t { Listed, Unread, Skipped, Stop };
 enum class State : std::uint8_t { Open, Claimed, Done };
@@ -198,6 +236,7 @@ public:
             m_stop.store(true);
         }
         m_work.notify_all();
+        m_resized.notify_all();
         for (std::thread& worker : m_workers)
             worker.join();
         for (const auto& lister : m_listers) {
@@ -239,8 +278,7 @@ public:
             if (node.state == State::Done)
                 return true;
             if (node.state == State::Open) {
-                m_queue.erase(&node);
-                claim(node);
+                claim(node); // left in the queue: the workers pass over what is claimed
                 lock.unlock();
                 listClaimed(node, *m_listers[0], true);
                 return !m_server.abandoned();
@@ -314,9 +352,11 @@ private:
                 unread = true;
                 return false;
             }
-            std::lock_guard lock(m_run.m_mutex);
-            const bool first = id == FileId{} || m_run.m_seen.insert(id).second;
-            unread = !first && !m_node.readAnyway;
+            // Set under the run's mutex before the node was claimed, and not changed since.
+            const bool readAnyway = m_node.readAnyway;
+            std::lock_guard lock(m_run.m_seenMutex);
+            const bool first = id == FileId{} || m_run.m_seen.insert(id);
+            unread = !first && !readAnyway;
             return !unread;
         }
         bool unread = false;
@@ -387,8 +427,10 @@ private:
 
     void list(Node& node, Lister& lister, bool onWalkThread)
     {
-        // Every other listing is timed, to tell waiting from computing.
-        const bool timed = (lister.listings++ & 1) == 0 && !m_fixedWorkers;
+        // The first listings of each thread and then every sixteenth are timed, to tell
+        // waiting from computing at little cost.
+        const unsigned listings = lister.listings++;
+        const bool timed = !m_fixedWorkers && (listings < 8 || listings % 16 == 0);
         const Clock::time_point startTime = timed ? Clock::now() : Clock::time_point();
         const ThreadUsage startUsage = timed ? threadUsage() : ThreadUsage();
 
@@ -476,34 +518,36 @@ private:
             const ThreadUsage endUsage = threadUsage();
             const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - startTime).count();
             const std::int64_t cpu = endUsage.cpuNanoseconds - startUsage.cpuNanoseconds;
-            // A listing that never gave up its processor of its own accord waited, if at all,
-            // for a processor: that is computing, not waiting for the file system.
-            observe(endUsage.waits > startUsage.waits ? double(wall) : double(std::min<std::int64_t>(wall, cpu)),
-                    double(cpu));
+            // Time spent waiting for a processor is computing on a busy machine, not waiting
+            // for the file system: more threads would not help there.
+            const std::int64_t ready = endUsage.readyNanoseconds - startUsage.readyNanoseconds;
+            const std::int64_t waited = std::max<std::int64_t>(wall - cpu - ready, 0);
+            observe(double(cpu + waited), double(cpu));
         }
     }
 
     // Takes a listing's wall and CPU time into the pool's view of the file system, and sets
-    // the pool's size from it.
+    // the pool's size from it: from the median of the last listings timed, so that a listing
+    // that was held up once (by a lock whose holder lost its processor, say) changes nothing.
     void observe(double wall, double cpu)
     {
         std::lock_guard lock(m_mutex);
-        constexpr double Keep = 0.95; // older listings count less and less
-        m_wall = m_wall * Keep + wall;
-        m_cpu = m_cpu * Keep + cpu;
-        const double ratio = m_wall / std::max(m_cpu, 1000.0);
+        m_ratios[m_nextRatio++ % m_ratios.size()] = wall / std::max(cpu, 1000.0);
+        std::array<double, RatioSamples> recent = m_ratios;
+        const std::size_t count = std::min<std::size_t>(m_nextRatio, recent.size());
+        std::nth_element(recent.begin(), recent.begin() + count / 2, recent.begin() + count);
+        const double ratio = recent[count / 2];
         const bool waiting = ratio >= WaitingRatio;
         m_waiting.store(waiting, std::memory_order_relaxed);
-        if (m_fixedWorkers)
-            return;
-        // Waiting listings: about one processor's worth of them under way, each costing
-        // 1/ratio of one. Computing ones: one worker beside the walk's thread, on more than one core.
+        // Waiting listings: about one processor's worth of them under way, each costing 1/ratio
+        // of one. Computing ones: one worker beside the walk's thread, on more than one core.
         const int wanted =
-            waiting ? static_cast<int>(std::ceil(ratio)) * std::max(1, int(m_cores) / 2) : (m_cores > 1 ? 1 : 0);
+            waiting ? static_cast<int>(std::ceil(std::min(ratio, double(MaxWorkers)))) * std::max(1, int(m_cores) / 2)
+                    : (m_cores > 1 ? 1 : 0);
         const int target = std::min({wanted, MaxWorkers, m_maxListings - 1});
         if (target != m_target) {
             m_target = target;
-            m_work.notify_all();
+            m_resized.notify_all();
         }
     }
 
@@ -527,8 +571,10 @@ private:
             m_ahead += node.bytes;
             if (node.step == Step::Listed) {
                 node.unlistedChildren = node.children.size();
-                for (Node* child : node.children)
-                    m_queue.insert(child);
+                // The children follow one another in walk order: one search places them all.
+                auto at = m_queue.end();
+                for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+                    at = at == m_queue.end() ? m_queue.insert(*child).first : m_queue.insert(std::next(at), *child);
                 if (!node.children.empty())
                     m_work.notify_all();
             }
@@ -571,10 +617,8 @@ private:
             Node* n = pending.back();
             pending.pop_back();
             n->dropped = true;
-            if (n->state == State::Open) {
-                m_queue.erase(n);
-                continue;
-            }
+            if (n->state == State::Open)
+                continue; // left in the queue: the workers pass over what is dropped
             if (n->state == State::Claimed)
                 continue; // its listing ends in finish(), which lets it go
             m_ahead -= n->bytes;
@@ -611,7 +655,11 @@ private:
         for (;;) {
             if (m_stopping)
                 return;
-            if (index >= m_target || m_ahead > AheadBudget || m_queue.empty()) {
+            if (index >= m_target) {
+                m_resized.wait(lock); // not woken by every listing while the pool is small
+                continue;
+            }
+            if (m_ahead > AheadBudget || m_queue.empty()) {
                 m_work.wait(lock);
                 continue;
             }
@@ -620,6 +668,8 @@ private:
             const auto at = farEnd ? std::prev(m_queue.end()) : m_queue.begin();
             Node& node = **at;
             m_queue.erase(at);
+            if (node.state != State::Open || node.dropped)
+                continue; // claimed by the walk's own thread, or not needed any more
             claim(node);
             lock.unlock();
             try {
@@ -641,16 +691,18 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed; // a node is Done
-    std::condition_variable m_work;    // work for the pool, or the pool's size changed
+    std::condition_variable m_work;    // work for the pool
+    std::condition_variable m_resized; // the pool's size changed
     bool m_stopping = false;           // guarded by m_mutex
     std::atomic<bool> m_stop{false};
-    std::set<Node*, WalkOrder> m_queue; // known and not yet claimed, in walk order; guarded
+    std::set<Node*, WalkOrder> m_queue; // known and not yet claimed (and some claimed since), in walk order; guarded
     std::size_t m_ahead = 0;            // bytes listed and not yet taken over; guarded
-    FileIdSet m_seen;                   // identities of directories opened so far; guarded
-    std::vector<Node*> m_holders;       // nodes that were given a handle; guarded
-    int m_target = 0;                   // workers the pool wants; guarded
-    double m_wall = 0;                  // weighted sums of the timed listings; guarded
-    double m_cpu = 0;
+    std::mutex m_seenMutex;
+    FileIdSet m_seen;                            // identities of directories opened so far; guarded by m_seenMutex
+    std::vector<Node*> m_holders;                // nodes that were given a handle; guarded
+    int m_target = 0;                            // workers the pool wants; guarded
+    std::array<double, RatioSamples> m_ratios{}; // wall to CPU time of the last listings timed; guarded
+    std::size_t m_nextRatio = 0;
     std::atomic<bool> m_waiting{false}; // the listings wait more than they compute
     std::atomic<bool> m_holding{true};  // directories may still be held open
     std::atomic<int> m_held{0};

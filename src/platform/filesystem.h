@@ -129,13 +129,14 @@ public:
     virtual bool isOutOfHandles(int code) { return (void)code, false; }
 };
 
-// What the calling thread has used so far: its CPU time, and how often it waited in the
-// system of its own accord (for a disk, the network or a lock), which tells a thread that
-// waits for its data from one that computes or waits for a processor.
+// What the calling thread has used so far: its CPU time, and the time it was ready to run
+// but waited for a processor. The rest of the time that passes is time it waited in the
+// system (for a disk, the network or a lock), which tells a thread that waits for its data
+// from one that computes on a busy machine.
 struct ThreadUsage
 {
     std::int64_t cpuNanoseconds = 0;
-    std::int64_t waits = 0;
+    std::int64_t readyNanoseconds = 0;
 };
 ThreadUsage threadUsage();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -211,18 +212,33 @@ FileSystem& systemFileSystem()
 ThreadUsage threadUsage()
 {
     ThreadUsage usage;
-#ifdef RUSAGE_THREAD
-    struct rusage own;
-    if (::getrusage(RUSAGE_THREAD, &own) == 0) {
-        usage.cpuNanoseconds = (std::int64_t(own.ru_utime.tv_sec) + own.ru_stime.tv_sec) * 1000000000 +
-                               (std::int64_t(own.ru_utime.tv_usec) + own.ru_stime.tv_usec) * 1000;
-        usage.waits = own.ru_nvcsw;
-        return usage;
-    }
-#endif
     struct timespec cpu;
     if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
         usage.cpuNanoseconds = std::int64_t(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+#ifdef __linux__
+    // The scheduler's account of the time this thread waited for a processor (its second
+    // number, in nanoseconds; the first, its time on one, lags while it runs). Kept open per
+    // thread, as it is read often.
+    struct SchedulerStatistics
+    {
+        int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        ~SchedulerStatistics()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    thread_local SchedulerStatistics statistics;
+    char text[96];
+    const ssize_t got = statistics.fd < 0 ? -1 : ::pread(statistics.fd, text, sizeof text - 1, 0);
+    if (got > 0) {
+        text[got] = '\0';
+        unsigned long long running = 0;
+        unsigned long long ready = 0;
+        if (std::sscanf(text, "%llu %llu", &running, &ready) == 2)
+            usage.readyNanoseconds = static_cast<std::int64_t>(ready);
+    }
+#endif
     return usage;
 }
 
