@@ -89,7 +89,13 @@ public:
             m_listers.push_back(std::make_unique<Lister>());
         try {
             for (int i = 0; i < std::min(helpers, MaxHelpers); ++i)
-                m_helpers.emplace_back([this, i] { help(*m_listers[i + 1], i == 1); });
+                m_helpers.emplace_back([this, i] {
+                    try {
+                        help(*m_listers[i + 1], i == 1);
+                    } catch (...) {
+                        // Out of memory: the walk's own thread lists what is left.
+                    }
+                });
         } catch (const std::system_error&) {
             // No thread to be had: the walk's own thread and the helpers running do it all.
         }
@@ -128,6 +134,8 @@ public:
     void obtain(Node& node)
     {
         std::unique_lock lock(m_mutex);
+        // A helper that runs out of memory gives its directory back unlisted: it is listed here then.
+        m_changed.wait(lock, [&] { return node.state != State::Claimed; });
         if (node.state == State::Open) {
             node.state = State::Claimed;
             lock.unlock();
@@ -144,9 +152,7 @@ public:
             finish(node);
             lock.unlock();
             m_changed.notify_all();
-            return;
         }
-        m_changed.wait(lock, [&] { return node.state == State::Done; });
     }
 
     // The walk has taken over the node's entries: its list of files is let go.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,12 +102,21 @@ public:
 
     // Closes a handle that listDirectoryAt gave out.
     virtual void release(DirHandle handle) { (void)handle; }
+
+    // The path with every link, "." and ".." in it resolved as the system resolves them, or
+    // nothing when that fails (a part is missing or cannot be read). The default resolves nothing.
+    virtual std::optional<std::string> resolvedPath(const std::string& path)
+    {
+        (void)path;
+        return std::nullopt;
+    }
 };
 
 // The operating system's file system.
 FileSystem& systemFileSystem();
 
-// The system's text for an error number.
+// What an error number of the system means, in German words that fit after a path
+// ("Zugriff verweigert"); a number without its own words is named ("Systemfehler Nr. 71").
 std::string errorText(int code);
 
 } // namespace namfex

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +178,14 @@ public:
         if (handle != NoDirectory)
             ::close(static_cast<int>(handle));
     }
+
+    std::optional<std::string> resolvedPath(const std::string& path) override
+    {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+        if (!resolved)
+            return std::nullopt;
+        return std::string(resolved.get());
+    }
 };
 
 } // namespace
@@ -184,11 +194,6 @@ FileSystem& systemFileSystem()
 {
     static PosixFileSystem fs;
     return fs;
-}
-
-std::string errorText(int code)
-{
-    return std::strerror(code);
 }
 
 } // namespace namfex
