@@ -64,6 +64,8 @@ void dropUntilMemoryRunsOut(const char* optionText, const std::string& small)
 
 TEST(OutOfMemoryTest, DropLetsGoOfEverythingAndTheNextDropWorks)
 {
+    if (!test::AddressSpaceCanBeLimited)
+        GTEST_SKIP() << "no address space limit under AddressSanitizer";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     test::TempTree tree{"small/", "small/a.txt"};
     // Full paths, files and folders, walked: unsorted, and sorted.
@@ -76,6 +78,8 @@ TEST(OutOfMemoryTest, DropLetsGoOfEverythingAndTheNextDropWorks)
 
 TEST(OutOfMemoryTest, SortOnSeveralThreadsThrowsOnTheCallingThread)
 {
+    if (!test::AddressSpaceCanBeLimited)
+        GTEST_SKIP() << "no address space limit under AddressSanitizer";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto sortWithoutMemory = [] {
         NameArena arena;

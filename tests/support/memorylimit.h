@@ -7,6 +7,14 @@
 
 namespace namfex::test {
 
+// AddressSanitizer reserves terabytes of address space from the start and ends the program
+// when memory runs out instead of throwing: a limited address space cannot be tested under it.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool AddressSpaceCanBeLimited = false;
+#else
+inline constexpr bool AddressSpaceCanBeLimited = true;
+#endif
+
 // Limits this process's address space to what it uses now plus `more` bytes, so that an
 // allocation beyond that fails. Only for a child process that ends after the test. Returns
 // whether the limit is in place.
