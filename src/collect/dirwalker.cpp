@@ -96,8 +96,9 @@ public:
                         // Out of memory: the walk's own thread lists what is left.
                     }
                 });
-        } catch (const std::system_error&) {
-            // No thread to be had: the walk's own thread and the helpers running do it all.
+        } catch (...) {
+            // No thread or no memory for one: the walk's own thread and the helpers running do
+            // it all. (Thrown out of here, a helper already running would end the program.)
         }
     }
 
