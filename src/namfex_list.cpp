@@ -45,7 +45,8 @@ constexpr char Help[] =
     "  --recurse, --no-recurse  Inhalt von Unterverzeichnissen ermitteln / ignorieren\n"
     "\n"
     "Meldungen erscheinen auf der Standardfehlerausgabe. Rückgabewert: 0 wenn alles\n"
-    "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, 2 bei falschem Aufruf.\n"
+    "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, die Ausgabe nicht\n"
+    "geschrieben werden konnte oder der Arbeitsspeicher nicht reichte, 2 bei falschem Aufruf.\n"
     "Die Zwischenablage und die Einstellungen bleiben unberührt.\n";
 
 // Each switch selects one button of its group.
