@@ -1,8 +1,9 @@
 // namfex-list: prints the list that a drop of the given paths onto Namfex! would put on the
 // clipboard, byte for byte, for use in scripts.
 
-#include "collect/dropmessages.h"
 #include "collect/collation.h"
+#include "collect/dropmessages.h"
+#include "collect/droppath.h"
 #include "collect/dropprocessor.h"
 #include "collect/names.h"
 #include "options/optionpersistence.h"
@@ -11,8 +12,11 @@
 #include "platform/services.h"
 #include "platform/settingsbackend.h"
 
+#include <QtGlobal>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -41,7 +45,8 @@ constexpr char Help[] =
     "  --recurse, --no-recurse  Inhalt von Unterverzeichnissen ermitteln / ignorieren\n"
     "\n"
     "Meldungen erscheinen auf der Standardfehlerausgabe. Rückgabewert: 0 wenn alles\n"
-    "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, 2 bei falschem Aufruf.\n"
+    "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, die Ausgabe nicht\n"
+    "geschrieben werden konnte oder der Arbeitsspeicher nicht reichte, 2 bei falschem Aufruf.\n"
     "Die Zwischenablage und die Einstellungen bleiben unberührt.\n";
 
 // Each switch selects one button of its group.
@@ -68,22 +73,39 @@ constexpr Switch Switches[] = {
     {"--no-recurse", OptIgnoreSubdirs, OptScanSubdirs, -1},
 };
 
+// Writes to a stream and makes sure it arrived: the output may be a full disk or a closed
+// pipe. Returns 0 or the error number.
+int writeAll(std::FILE* stream, std::string_view text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0 ||
+        std::ferror(stream))
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
 class StdoutSink final : public ClipboardSink
 {
 public:
-    bool setText(std::string text) override { return write(text) && std::fflush(stdout) == 0; }
+    bool setText(std::string text) override { return write(text); }
 
     // Written as it is gathered, in large blocks: the whole list is never held twice.
     bool setTextInPieces(std::size_t, const TextPieces& pieces) override
     {
-        return pieces([](std::string_view piece) { return write(piece); }) && std::fflush(stdout) == 0;
+        return pieces([this](std::string_view piece) { return write(piece); });
     }
 
+    // The error number of the write that failed.
+    int lastError() const { return m_error; }
+
 private:
-    static bool write(std::string_view piece)
+    bool write(std::string_view piece)
     {
-        return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+        m_error = writeAll(stdout, piece);
+        return m_error == 0;
     }
+
+    int m_error = 0;
 };
 
 class StderrMessages final : public MessageSink
@@ -99,7 +121,8 @@ public:
 };
 
 // An absolute path as a file manager would drop it: relative paths are taken from the
-// working folder, "." and ".." are resolved by name, repeated and trailing separators go.
+// working folder, "." and repeated and trailing separators go, and ".." means what it means
+// to the file system (see ResolveParentSteps), as in a dropped address.
 std::string droppedPath(const char* argument)
 {
     std::string input = argument;
@@ -109,36 +132,30 @@ std::string droppedPath(const char* argument)
             cwd.resize(cwd.size() * 2);
         input = std::string(cwd.data()) + "/" + input;
     }
-    std::vector<std::string_view> parts;
-    std::string_view rest = input;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    std::string path;
-    for (const std::string_view part : parts)
-        path.append("/").append(part);
-    return replaceInvalidUtf8(path.empty() ? "/" : path);
+    return replaceInvalidUtf8(ResolveParentSteps(input, systemFileSystem()));
 }
 
-int usageError(const char* text)
+// A failed write, told on standard error (where that still works); the exit status is 1.
+int writeFailed(int code)
 {
-    std::fprintf(stderr, "namfex-list: %s\n%s", text, Usage);
+    StderrMessages::printError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden (") +
+                               QString::fromStdString(errorText(code)) + QLatin1Char(')'));
+    return 1;
+}
+
+int usageError(const std::string& text)
+{
+    if (const int code = writeAll(stderr, "namfex-list: " + text + "\n" + Usage); code != 0)
+        return writeFailed(code);
     return 2;
 }
 
-} // namespace
+// Qt's own warnings (a settings value it cannot read back, say) are not the program's
+// messages: they would only mix English into its German ones.
+void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-int main(int argc, char** argv)
+// The program, from the command line to the exit status.
+int run(int argc, char** argv)
 {
     std::optional<QString> optionText;
     std::optional<QString> mask;
@@ -153,7 +170,8 @@ int main(int argc, char** argv)
         } else if (std::strcmp(arg, "--") == 0) {
             onlyPaths = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::printf("%s%s", Usage, Help);
+            if (const int code = writeAll(stdout, std::string(Usage) + Help); code != 0)
+                return writeFailed(code);
             return 0;
         } else if (std::strcmp(arg, "--options") == 0 || std::strcmp(arg, "--mask") == 0) {
             if (i + 1 >= argc)
@@ -163,7 +181,7 @@ int main(int argc, char** argv)
             const auto* found = std::find_if(std::begin(Switches), std::end(Switches),
                                              [&](const Switch& s) { return std::strcmp(s.name, arg) == 0; });
             if (found == std::end(Switches))
-                return usageError((std::string("Unbekannte Angabe: ") + arg).c_str());
+                return usageError(std::string("Unbekannte Angabe: ") + arg);
             switches.push_back(found);
         }
     }
@@ -191,10 +209,29 @@ int main(int argc, char** argv)
     NoYield yield;
     DropProcessor processor(options, systemFileSystem(), output, messages, yield, NameCollator::environmentLocale());
     const DropOutcome outcome = processor.CollectDroppedNames(paths);
+    if (outcome.outOfMemory) {
+        StderrMessages::printError(OutOfMemoryMessage());
+        return 1;
+    }
     for (const Failure& failure : outcome.failures) {
         StderrMessages::printError(failure.kind == Failure::Kind::Clipboard
-                                       ? QStringLiteral("Die Liste konnte nicht ausgegeben werden.")
+                                       ? QStringLiteral("Die Liste konnte nicht ausgegeben werden (") +
+                                             QString::fromStdString(errorText(output.lastError())) + QLatin1Char(')')
                                        : FailureLine(failure));
     }
     return outcome.rejected > 0 || !outcome.failures.empty() ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(dropQtMessages);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out before the list was complete: nothing has gone to standard output.
+        StderrMessages::printError(OutOfMemoryMessage());
+        return 1;
+    }
 }

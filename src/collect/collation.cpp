@@ -9,6 +9,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -370,18 +373,40 @@ void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
     std::vector<Keyed> keyed(count);
 
     // Each thread works on its own part of the names, with its own collator.
-    UCollator* clone = threads > 1 ? cloneCollator(m_collator) : nullptr;
+    const std::unique_ptr<UCollator, decltype(&ucol_close)> clone(threads > 1 ? cloneCollator(m_collator) : nullptr,
+                                                                  &ucol_close);
     std::vector<SortPart> parts(clone ? 2 : 1);
     for (std::size_t p = 0; p < parts.size(); ++p) {
         parts[p].begin = count * p / parts.size();
         parts[p].end = count * (p + 1) / parts.size();
-        parts[p].collator = p == 0 ? m_collator : clone;
+        parts[p].collator = p == 0 ? m_collator : clone.get();
     }
+    // Memory may run out on any thread: a helper's failure is handed to this thread, which
+    // throws it once every part has stopped. A part that gets no thread is done here.
     const auto onAllParts = [&](const auto& work) {
-        std::vector<std::jthread> helpers;
-        for (std::size_t p = 1; p < parts.size(); ++p)
-            helpers.emplace_back([&, p] { work(parts[p]); });
-        work(parts.front());
+        std::vector<std::exception_ptr> failed(parts.size());
+        {
+            std::vector<std::jthread> helpers;
+            for (std::size_t p = 1; p < parts.size(); ++p) {
+                const auto task = [&, p] {
+                    try {
+                        work(parts[p]);
+                    } catch (...) {
+                        failed[p] = std::current_exception();
+                    }
+                };
+                try {
+                    helpers.emplace_back(task);
+                } catch (const std::system_error&) {
+                    task();
+                }
+            }
+            work(parts.front());
+        }
+        for (const std::exception_ptr& failure : failed) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
     };
 
     // Key every leaf, and every folder once per part.
@@ -436,14 +461,20 @@ void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
         const std::size_t k = count / 2;
         const NameLess less(m_collator, names, order);
         const std::size_t i = mergeSplit(a, na, b, nb, k, less);
-        std::jthread front([&] {
+        const auto mergeFront = [&] {
             std::merge(a, a + i, b, b + (k - i), merged.data(), NameLess(parts[1].collator, names, order));
-        });
+        };
+        std::jthread front;
+        try {
+            front = std::jthread(mergeFront);
+        } catch (const std::system_error&) {
+            mergeFront();
+        }
         std::merge(a + i, a + na, b + (k - i), b + nb, merged.data() + k, less);
-        front.join();
+        if (front.joinable())
+            front.join();
         keyed.swap(merged);
     }
-    ucol_close(clone);
 
     std::vector<std::string_view> sorted;
     sorted.reserve(count);

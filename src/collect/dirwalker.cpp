@@ -640,8 +640,8 @@ private:
                 m_listers.push_back(std::make_unique<Lister>());
                 Lister& lister = *m_listers.back();
                 m_workers.emplace_back([this, &lister, index] { work(lister, index); });
-            } catch (const std::system_error&) {
-                // No thread to be had: those running and the walk's own thread do it all.
+            } catch (...) {
+                // No thread or no memory for one: those running and the walk's own thread do it all.
                 m_target = static_cast<int>(m_workers.size());
             }
         }

@@ -7,14 +7,16 @@ constexpr int ReportedPaths = 10;
 
 QString reasonText(const Failure& failure)
 {
+    // The system's error number says most; without one, what kind of failure it was.
+    if (failure.code != 0)
+        return QString::fromStdString(errorText(failure.code));
     switch (failure.error) {
     case FsError::Access:
         return QStringLiteral("Zugriff verweigert");
     case FsError::NotFound:
         return QStringLiteral("nicht (mehr) vorhanden");
     default:
-        return failure.code != 0 ? QStringLiteral("Lesefehler: ") + QString::fromStdString(errorText(failure.code))
-                                 : QStringLiteral("Lesefehler");
+        return QStringLiteral("Lesefehler");
     }
 }
 
@@ -24,6 +26,11 @@ QString RejectedNameMessage(const std::string& path)
 {
     return QStringLiteral("Der Verzeichnisname '") + QString::fromStdString(path) + QStringLiteral("'\r") +
            QStringLiteral("enthält ungültige Zeichen und wird daher nicht berücksichtigt.");
+}
+
+QString OutOfMemoryMessage()
+{
+    return QStringLiteral("Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln.");
 }
 
 QString FailureLine(const Failure& failure)

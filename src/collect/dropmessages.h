@@ -11,6 +11,9 @@ namespace namfex {
 // nicht berücksichtigt." The same words serve files and folders.
 QString RejectedNameMessage(const std::string& path);
 
+// "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
+QString OutOfMemoryMessage();
+
 // One line naming the failed path and why, in German.
 QString FailureLine(const Failure& failure);
 

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <future>
+#include <new>
+#include <system_error>
 #include <utility>
 
 namespace namfex {
@@ -57,6 +59,25 @@ bool DropProcessor::maskAccepts(std::string_view path) const
 DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& items)
 {
     DropOutcome outcome;
+    try {
+        collect(items, outcome);
+    } catch (const std::bad_alloc&) {
+        // Everything the drop holds is let go at once, so that the message and the next drop
+        // find memory again. The clipboard is only ever given a finished list, so it still
+        // holds what it held.
+        m_results.Empty();
+        m_walker.FoundFiles().clear();
+        m_walker.FoundDirs().clear();
+        std::vector<Failure>().swap(outcome.failures);
+        outcome = DropOutcome{};
+        outcome.outOfMemory = true;
+    }
+    m_results.Empty();
+    return outcome;
+}
+
+void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& outcome)
+{
     m_results.setActiveListIndex(m_options.isSet(OptSortAlpha) ? 1 : 0);
 
     for (const std::string& path : items) {
@@ -73,13 +94,13 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
                 outcome.failures.insert(outcome.failures.end(), walk.failures.begin(), walk.failures.end());
                 if (walk.abandoned) {
                     outcome.abandoned = true;
-                    break;
+                    return;
                 }
                 const bool filesTaken = takeFound(m_walker.FoundFiles(), !m_options.isSet(OptDirNames));
                 const bool dirsTaken = takeFound(m_walker.FoundDirs(), filesTaken && !m_options.isSet(OptFileNames));
                 if (!filesTaken || !dirsTaken) {
                     outcome.abandoned = true;
-                    break;
+                    return;
                 }
             }
         } else if (!m_options.isSet(OptDirNames) && maskAccepts(path)) {
@@ -87,34 +108,46 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
         }
         if (!m_yield.yield()) {
             outcome.abandoned = true;
-            break;
+            return;
         }
     }
 
-    if (!outcome.abandoned && m_results.size() >= SortAsideFrom) {
-        // Sorting millions of names takes a while: it runs aside while the window keeps being served.
-        auto sorting = std::async(std::launch::async, [this] { m_results.Sort(); });
-        while (sorting.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-            if (!m_yield.yield())
-                outcome.abandoned = true; // noted; the sort still has to end before the list goes
-        }
-        sorting.get();
+    sort(outcome);
+    if (outcome.abandoned)
+        return;
+    // A list of millions of names goes out in pieces, with the window served between them.
+    const auto pieces = [&](const std::function<bool(std::string_view)>& write) {
+        bool first = true;
+        return m_results.GatherInPieces([&](std::string_view piece) {
+            if (!std::exchange(first, false))
+                m_yield.yield();
+            return write(piece);
+        });
+    };
+    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces))
+        outcome.failures.push_back({Failure::Kind::Clipboard, {}});
+}
+
+void DropProcessor::sort(DropOutcome& outcome)
+{
+    if (m_results.size() < SortAsideFrom) {
+        m_results.Sort();
+        return;
     }
-    if (!outcome.abandoned) {
-        // A list of millions of names goes out in pieces, with the window served between them.
-        const auto pieces = [&](const std::function<bool(std::string_view)>& write) {
-            bool first = true;
-            return m_results.GatherInPieces([&](std::string_view piece) {
-                if (!std::exchange(first, false))
-                    m_yield.yield();
-                return write(piece);
-            });
-        };
-        if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces))
-            outcome.failures.push_back({Failure::Kind::Clipboard, {}});
+    // Sorting millions of names takes a while: it runs aside while the window keeps being
+    // served. Without a thread to be had it runs here.
+    std::future<void> sorting;
+    try {
+        sorting = std::async(std::launch::async, [this] { m_results.Sort(); });
+    } catch (const std::system_error&) {
+        m_results.Sort();
+        return;
     }
-    m_results.Empty();
-    return outcome;
+    while (sorting.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (!m_yield.yield())
+            outcome.abandoned = true; // noted; the sort still has to end before the list goes
+    }
+    sorting.get();
 }
 
 } // namespace namfex

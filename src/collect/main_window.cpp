@@ -48,6 +48,7 @@ const QString DropHintFirst = QStringLiteral(
 const QString DropHintSecond = QStringLiteral(
     "Die Ergebnisliste steht jetzt in der Zwischenablage, so dass Sie sie in jede beliebige Anwendung mittels der "
     "''Einfügen''-Funktion als Text einfügen können (z.B. mit der Tastenkombination Strg-V).");
+const QString OutOfMemoryNote = QStringLiteral("\rDie Zwischenablage bleibt unverändert.");
 const QString NoFileListText = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
 const QString Image1Tip = QStringLiteral("Ziehen Sie die Namen der zu protokollierenden Dateien und Verzeichnisse "
                                          "mit der Maus aus deren Ordner auf dieses Icon");
@@ -273,7 +274,7 @@ void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
 {
     if (m_closeRequested)
         return;
-    const std::optional<std::vector<std::string>> items = FileListFromMimeData(data);
+    const std::optional<std::vector<std::string>> items = FileListFromMimeData(data, m_processor.fileSystem());
     if (!items) {
         m_messages.showInformation(NoFileListText);
         return;
@@ -283,10 +284,12 @@ void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_dropYield.restart();
     const DropOutcome outcome = m_processor.CollectDroppedNames(*items);
-    if (outcome.abandoned) {
-        // Closing: nothing went to the clipboard, and nothing more is shown.
+    if (outcome.abandoned || outcome.outOfMemory) {
+        // Nothing went to the clipboard: no confirmation. Closing shows nothing more.
         m_image->setBorder(false);
         QApplication::restoreOverrideCursor();
+        if (outcome.outOfMemory && !m_closeRequested)
+            m_messages.showMessage(OutOfMemoryMessage() + OutOfMemoryNote);
         return;
     }
     m_beep.beep();

@@ -124,8 +124,11 @@ std::string ResultList::Gather()
 
 void ResultList::Empty()
 {
+    // What the list held goes before anything new is made: after memory ran out this is
+    // what makes room again.
     m_entries = {};
     m_inOrder = true;
+    m_ownStorage.reset();
     m_ownStorage = std::make_unique<NameArena>();
     m_caseBuffer = {};
 }

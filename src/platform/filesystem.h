@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,14 @@ public:
     // Whether an error number says that the process has run out of handles, so that the same
     // call may work once some are given back (or by path, holding nothing).
     virtual bool isOutOfHandles(int code) { return (void)code, false; }
+
+    // The path with every link, "." and ".." in it resolved as the system resolves them, or
+    // nothing when that fails (a part is missing or cannot be read). The default resolves nothing.
+    virtual std::optional<std::string> resolvedPath(const std::string& path)
+    {
+        (void)path;
+        return std::nullopt;
+    }
 };
 
 // What the calling thread has used so far: its CPU time, and the time it was ready to run
@@ -143,7 +152,8 @@ ThreadUsage threadUsage();
 // The operating system's file system.
 FileSystem& systemFileSystem();
 
-// The system's text for an error number.
+// What an error number of the system means, in German words that fit after a path
+// ("Zugriff verweigert"); a number without its own words is named ("Systemfehler Nr. 71").
 std::string errorText(int code);
 
 } // namespace namfex

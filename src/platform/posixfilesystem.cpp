@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -199,6 +201,14 @@ public:
     }
 
     bool isOutOfHandles(int code) override { return code == EMFILE || code == ENFILE; }
+
+    std::optional<std::string> resolvedPath(const std::string& path) override
+    {
+        const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+        if (!resolved)
+            return std::nullopt;
+        return std::string(resolved.get());
+    }
 };
 
 } // namespace
@@ -240,11 +250,6 @@ ThreadUsage threadUsage()
     }
 #endif
     return usage;
-}
-
-std::string errorText(int code)
-{
-    return std::strerror(code);
 }
 
 } // namespace namfex

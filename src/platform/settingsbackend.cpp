@@ -1,7 +1,15 @@
 #include "platform/settingsbackend.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
+#include <memory>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace namfex {
 namespace {
@@ -9,22 +17,73 @@ namespace {
 constexpr auto Organisation = "Quorvel Software";
 constexpr auto Application = "Namfex!";
 
+#ifdef Q_OS_WIN
+
+// The registry: nothing there can keep a read or a write waiting.
+std::unique_ptr<QSettings> openStore(bool)
+{
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, Organisation, Application);
+}
+
+#else
+
+// The user's settings file, where the system's own settings format keeps it.
+QString settingsPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    return folder + QLatin1Char('/') + QLatin1String(Organisation) + QLatin1Char('/') + QLatin1String(Application) +
+           QStringLiteral(".conf");
+}
+
+enum class PathKind { Missing, RegularFile, Other };
+
+// Follows links: a link to a regular file is a regular file.
+PathKind kindOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return PathKind::Missing;
+    return S_ISREG(st.st_mode) ? PathKind::RegularFile : PathKind::Other;
+}
+
+// The store, or nothing when it cannot be used without waiting. Only a regular file is
+// opened: a FIFO at its place would keep the program waiting for a writer before anything
+// is shown, a device or socket just as well. Anything else at that place, or at the place of
+// the lock file a save takes, leaves the store alone: reading gives the defaults and saving
+// fails. Only the user's own file is read, none shared by other programs or users.
+std::unique_ptr<QSettings> openStore(bool forSaving)
+{
+    const QString path = settingsPath();
+    const PathKind kind = kindOf(path);
+    if (kind == PathKind::Other || (kind == PathKind::Missing && !forSaving))
+        return nullptr;
+    if (forSaving && kindOf(path + QStringLiteral(".lock")) == PathKind::Other)
+        return nullptr;
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+#endif
+
 } // namespace
 
 bool QtSettingsBackend::save(const QString& key, const QString& value)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, Organisation, Application);
-    store.setValue(key, value);
-    store.sync();
-    return store.status() == QSettings::NoError;
+    const std::unique_ptr<QSettings> store = openStore(true);
+    if (!store)
+        return false;
+    store->setValue(key, value);
+    store->sync();
+    return store->status() == QSettings::NoError;
 }
 
 std::optional<QString> QtSettingsBackend::read(const QString& key)
 {
-    QSettings store(QSettings::NativeFormat, QSettings::UserScope, Organisation, Application);
-    if (!store.contains(key))
+    const std::unique_ptr<QSettings> store = openStore(false);
+    if (!store || !store->contains(key))
         return std::nullopt;
-    const QVariant value = store.value(key);
+    const QVariant value = store->value(key);
     // A hand-edited value with an unquoted comma reads back as a list: keep it as text.
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));

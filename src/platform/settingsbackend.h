@@ -19,7 +19,9 @@ public:
 
 // The user's settings: application "Quorvel Software", section "Namfex!"; on Linux the file
 // ~/.config/Quorvel Software/Namfex!.conf, on Windows the registry branch of the same names.
-// Every call opens the store afresh, so nothing is cached between calls.
+// Every call opens the store afresh, so nothing is cached between calls. The file is used
+// only when it is a regular file (or a link to one): anything else at its place (a FIFO, a
+// device, a socket, a folder) gives no values and refuses saves, and neither ever waits.
 class QtSettingsBackend final : public SettingsBackend
 {
 public:

@@ -1,11 +1,19 @@
+#include "support/fifotrap.h"
+#include "support/memorylimit.h"
 #include "support/settingsfile.h"
 #include "support/temptree.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namfex::test::TempTree;
 
@@ -19,27 +27,24 @@ struct ListerRun
 };
 
 // Runs the lister with a private, empty settings folder and a fixed collation locale, in the
-// given working folder (or this process's).
+// given working folder (or this process's); `prepare` may change the process before it starts.
+// A lister that has not ended after `timeoutMs` is stopped and fails the test.
 ListerRun runLister(const QStringList& arguments, const QString& configHome = QString(),
-                    const QString& workingFolder = QString(), rlim_t openFiles = 0)
+                    const QString& workingFolder = QString(), const std::function<void(QProcess&)>& prepare = {},
+                    int timeoutMs = 60000)
 {
     QTemporaryDir home;
     QProcess process;
     process.setWorkingDirectory(workingFolder);
-    if (openFiles > 0) {
-        // The limit holds in the child only, from before the lister starts.
-        process.setChildProcessModifier([openFiles] {
-            const struct rlimit limit = {openFiles, openFiles};
-            ::setrlimit(RLIMIT_NOFILE, &limit);
-        });
-    }
+    if (prepare)
+        prepare(process);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.isEmpty() ? home.path() : configHome);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(NAMFEX_LIST_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(timeoutMs)) << "still running after " << timeoutMs << " ms";
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
@@ -135,8 +140,14 @@ TEST(NamfexListTest, LowOpenFileLimitListsTheWholeTree)
     }
     for (const rlim_t limit : {rlim_t(16), rlim_t(64)}) {
         SCOPED_TRACE(limit);
-        const ListerRun run =
-            runLister({"--options", "01100011000110", q(tree.path("t"))}, QString(), QString(), limit);
+        const ListerRun run = runLister({"--options", "01100011000110", q(tree.path("t"))}, QString(), QString(),
+                                        [limit](QProcess& process) {
+                                            // The limit holds in the child only, from before the lister starts.
+                                            process.setChildProcessModifier([limit] {
+                                                const struct rlimit l = {limit, limit};
+                                                ::setrlimit(RLIMIT_NOFILE, &l);
+                                            });
+                                        });
         EXPECT_EQ(run.exitCode, 0) << run.err.constData();
         EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
         // t itself, and on each of 61 levels the file, the two folders that end and their
@@ -144,6 +155,179 @@ TEST(NamfexListTest, LowOpenFileLimitListsTheWholeTree)
         EXPECT_EQ(run.out.count("\r\n"), 1 + 61 * 6);
         EXPECT_TRUE(run.out.contains(QByteArray::fromStdString(tree.path(level) + "\r\n")));
     }
+}
+
+const std::string LongName(250, 'o');
+
+// Makes a chain of `levels` folders with names of 250 characters below `root`, by handles, so
+// that it may go deeper than the system takes as one path; `fileCount` files in the deepest.
+// Returns the handles of the chain, root first, for removeChain.
+
+std::vector<int> makeChain(const std::string& root, int levels, int fileCount = 0)
+{
+    std::vector<int> handles{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (int i = 0; i < levels && handles.back() >= 0; ++i) {
+        ::mkdirat(handles.back(), LongName.c_str(), 0700);
+        handles.push_back(::openat(handles.back(), LongName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    for (int i = 0; i < fileCount; ++i)
+        ::close(::openat(handles.back(), ("f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    return handles;
+}
+
+void removeChain(std::vector<int>& handles, int fileCount = 0)
+{
+    for (int i = 0; i < fileCount; ++i)
+        ::unlinkat(handles.back(), ("f" + std::to_string(i)).c_str(), 0);
+    while (handles.size() > 1) {
+        ::close(handles.back());
+        handles.pop_back();
+        ::unlinkat(handles.back(), LongName.c_str(), AT_REMOVEDIR);
+    }
+    ::close(handles.back());
+}
+
+TEST(NamfexListTest, ParentStepsMeanWhatTheyMeanToTheFileSystem)
+{
+    TempTree tree{"d/", "d/sub/", "d/sub/f", "d/g", "t/", "t/lnk -> ../d/sub", "t/x"};
+    const std::string real = std::filesystem::canonical(tree.root()).string();
+    const struct
+    {
+        QStringList arguments;
+        std::string out;
+        int exitCode;
+    } cases[] = {
+        // The folder that "ls t/lnk/.." shows, by its own path.
+        {{"t/lnk/.."}, real + "/d\r\n" + real + "/d/g\r\n" + real + "/d/sub/f\r\n" + real + "/d/sub\r\n", 0},
+        {{"--no-recurse", "t/lnk/../sub/f", "t/lnk/../g"}, real + "/d/sub/f\r\n" + real + "/d/g\r\n", 0},
+        {{"--no-recurse", q(tree.path("t/lnk/../..")) + "/t/./x"}, real + "/t/x\r\n", 0},
+        // Without "..", a link keeps its name, also in what is found below it.
+        {{"t/lnk", "./t//x"},
+         tree.path("t/lnk") + "\r\n" + tree.path("t/lnk/f") + "\r\n" + tree.path("t/x") + "\r\n",
+         0},
+        // What cannot be resolved is named as given and reported.
+        {{"t/missing/.."}, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ListerRun run =
+            runLister(QStringList{"--no-sort", "--all", "--full-path"} + c.arguments, QString(), q(tree.root()));
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
+        EXPECT_EQ(run.out.toStdString(), c.out);
+    }
+    const ListerRun missing = runLister({"t/missing/.."}, QString(), q(tree.root()));
+    EXPECT_TRUE(QString::fromUtf8(missing.err)
+                    .contains(q(tree.path("t/missing/..")) + QStringLiteral(": nicht lesbar (nicht (mehr) vorhanden)")))
+        << missing.err.constData();
+}
+
+TEST(NamfexListTest, SettingsThatAreNoRegularFileGiveTheDefaults)
+{
+    TempTree tree{"d/", "d/a.txt"};
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir().mkpath(config.path() + QStringLiteral("/Quorvel Software")));
+    const namfex::test::FifoTrap fifo(namfex::test::settingsFileIn(config.path()).toStdString());
+    ASSERT_TRUE(fifo.made());
+    // Waiting on the FIFO would end in the timeout; the defaults are sorted bare file names.
+    const ListerRun run = runLister({q(tree.path("d"))}, config.path(), QString(), {}, 15000);
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.out.toStdString(), "a.txt\r\n");
+    EXPECT_EQ(fifo.readers(), 0);
+    EXPECT_TRUE(fifo.intact());
+}
+
+TEST(NamfexListTest, QtsOwnWarningsStayAway)
+{
+    // A hand-edited value Qt cannot read back makes Qt warn; the lister says nothing of it.
+    TempTree tree{"d/", "d/a.txt"};
+    QTemporaryDir config;
+    ASSERT_TRUE(namfex::test::writeSettingsFile(config.path(),
+                                                "[General]\nOptions=@Variant(\\0\\0\\0\\x7f\\0)\nMask=@Variant(x)\n"));
+    const ListerRun run = runLister({"--files", "--no-path", "--recurse", q(tree.path("d"))}, config.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.toStdString(), "a.txt\r\n");
+    EXPECT_EQ(run.err.toStdString(), "");
+}
+
+TEST(NamfexListTest, EveryFailedWriteIsReported)
+{
+    TempTree tree{"d/", "d/a.txt"};
+    const QString full = QStringLiteral("/dev/full");
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        bool fullOutput; // else the error output is full
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"help", {"--help"}, true, 1, "Die Ausgabe konnte nicht geschrieben werden (kein Speicherplatz mehr frei)"},
+        {"list",
+         {q(tree.path("d"))},
+         true,
+         1,
+         "Die Liste konnte nicht ausgegeben werden (kein Speicherplatz mehr frei)"},
+        {"usage", {"--bogus", q(tree.path("d"))}, false, 1, ""},
+        {"usage on a good output", {"--bogus", q(tree.path("d"))}, true, 2, "Unbekannte Angabe: --bogus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListerRun run = runLister(c.arguments, QString(), QString(), [&](QProcess& process) {
+            if (c.fullOutput)
+                process.setStandardOutputFile(full);
+            else
+                process.setStandardErrorFile(full);
+        });
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(QString::fromUtf8(run.err).contains(QString::fromUtf8(c.message))) << run.err.constData();
+    }
+}
+
+TEST(NamfexListTest, SystemErrorsAreToldInGerman)
+{
+    // A tree deeper than the system takes as one path.
+    TempTree tree{};
+    std::vector<int> chain = makeChain(tree.root(), 17);
+    const ListerRun run = runLister({"--all", "--full-path", q(tree.root())});
+    removeChain(chain);
+    EXPECT_EQ(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    EXPECT_TRUE(err.contains(QStringLiteral("Inhalt nicht lesbar (Name zu lang)"))) << run.err.constData();
+    EXPECT_FALSE(err.contains(QStringLiteral("too long"), Qt::CaseInsensitive));
+}
+
+TEST(NamfexListTest, OutOfMemoryIsAMessageAndNothingIsPrinted)
+{
+    if (!namfex::test::AddressSpaceCanBeLimited)
+        GTEST_SKIP() << "no address space limit under AddressSanitizer";
+    // 20,000 paths of almost 4 KB each, held twice (found, then upper case): far more than the
+    // limit leaves. A small drop under the same limit is complete.
+    TempTree big({}, TempTree::fastBase());
+    constexpr int Files = 20000;
+    std::vector<int> chain = makeChain(big.root(), 15, Files);
+    TempTree small{"d/", "d/a.txt"};
+    const auto limited = [](QProcess& process) {
+        process.setChildProcessModifier([] {
+            const rlimit limit{100u << 20, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    };
+    const QStringList options{"--no-sort", "--all", "--full-path", "--upper"};
+    const ListerRun smallRun = runLister(options + QStringList{q(small.path("d"))}, QString(), QString(), limited);
+    EXPECT_EQ(smallRun.exitCode, 0) << smallRun.err.constData();
+    EXPECT_EQ(smallRun.out.count('\n'), 2);
+
+    const ListerRun run = runLister(options + QStringList{q(big.root())}, QString(), QString(), limited);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.size(), 0);
+    EXPECT_EQ(run.err.toStdString(), "namfex-list: Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln.\n");
+
+    // Without the limit the same tree is listed whole.
+    const ListerRun unlimited =
+        runLister(options + QStringList{q(big.root())}, QString(), QString(),
+                  [](QProcess& process) { process.setStandardOutputFile(QProcess::nullDevice()); });
+    EXPECT_EQ(unlimited.exitCode, 0) << unlimited.err.constData();
+    removeChain(chain, Files);
 }
 
 } // namespace

@@ -2,13 +2,20 @@
 #include "options/settingsstore.h"
 #include "platform/settingsbackend.h"
 
+#include "support/fifotrap.h"
 #include "support/settingsfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 using namespace namfex;
 
@@ -98,6 +105,76 @@ TEST_F(SettingsStoreTest, UnwritableStoreReportsFailure)
     SettingsStore store(backend);
     EXPECT_FALSE(store.SaveValue(SettingsKey::Mask, QStringLiteral("x")));
     EXPECT_EQ(store.ReadValue(SettingsKey::Mask, QStringLiteral("default")), QStringLiteral("default"));
+}
+
+TEST_F(SettingsStoreTest, OnlyARegularFileIsReadOrWritten)
+{
+    // Whatever else stands where the settings file belongs gives the defaults, refuses saves
+    // and stays as it is; nothing opens it, so nothing waits on it.
+    const std::string path = settingsFile().toStdString();
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + QStringLiteral("/Quorvel Software")));
+    const auto checkDefaultsAndNoSave = [&] {
+        QtSettingsBackend backend;
+        SettingsStore store(backend);
+        EXPECT_EQ(store.ReadValue(SettingsKey::Options, QStringLiteral("default")), QStringLiteral("default"));
+        EXPECT_EQ(ReadStoredOptions(store).flags, ParseOptionText(QString::fromLatin1(DefaultOptionText)));
+        EXPECT_FALSE(store.SaveValue(SettingsKey::Mask, QStringLiteral("x")));
+    };
+    {
+        SCOPED_TRACE("FIFO");
+        const test::FifoTrap fifo(path);
+        ASSERT_TRUE(fifo.made());
+        checkDefaultsAndNoSave();
+        EXPECT_EQ(fifo.readers(), 0) << "the FIFO was opened to be read: the program would have waited there";
+        EXPECT_TRUE(fifo.intact());
+    }
+    // A device of the test's own, never one of the system's: a faulty save run as root would
+    // put a file in its place. Only root may make one.
+    const std::string device = m_home.path().toStdString() + "/zero";
+    if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0) {
+        SCOPED_TRACE("link to a device");
+        std::filesystem::create_symlink(device, path);
+        checkDefaultsAndNoSave();
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        EXPECT_TRUE(std::filesystem::is_character_file(device));
+        std::filesystem::remove(path);
+    }
+    {
+        SCOPED_TRACE("socket");
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof(address.sun_path));
+        std::copy(path.begin(), path.end(), address.sun_path);
+        ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        checkDefaultsAndNoSave();
+        EXPECT_TRUE(std::filesystem::is_socket(path));
+        ::close(sock);
+        std::filesystem::remove(path);
+    }
+    {
+        SCOPED_TRACE("folder");
+        std::filesystem::create_directory(path);
+        checkDefaultsAndNoSave();
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(SettingsStoreTest, ALinkToARegularFileIsTheStore)
+{
+    const QString target = m_home.path() + QStringLiteral("/elsewhere.conf");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nMask=.pdf\n");
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(m_home.path() + QStringLiteral("/Quorvel Software")));
+    ASSERT_TRUE(QFile::link(target, settingsFile()));
+    QtSettingsBackend backend;
+    SettingsStore store(backend);
+    EXPECT_EQ(store.ReadValue(SettingsKey::Mask), QStringLiteral(".pdf"));
+    EXPECT_TRUE(store.SaveValue(SettingsKey::Options, QStringLiteral("10100011000110")));
+    EXPECT_EQ(store.ReadValue(SettingsKey::Options), QStringLiteral("10100011000110"));
 }
 
 } // namespace

@@ -7,8 +7,9 @@
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
 #include "platform/settingsbackend.h"
-#include "support/windowfakes.h"
+#include "support/fifotrap.h"
 #include "support/settingsfile.h"
+#include "support/windowfakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,17 +67,21 @@ private slots:
         QTest::addColumn<QString>("optionText");
         QTest::addColumn<QString>("mask");
         QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe[General\x01\nOptions=\x80\x81\n\x00=\x00", 26)
-                                     << "00000000000000" << "";
+                                     << "00000000000000"
+                                     << "";
         QTest::newRow("no section, broken lines") << QByteArray("Options\n=\n[\n]]]\nMask") << "01010101000110"
                                                   << "";
-        QTest::newRow("letters and signs") << QByteArray("[General]\nOptions=a1-1 1x9\nMask=\"\\t\\x01\\n\"\n")
-                                           << "01010101000000" << "\t\x01\n";
+        QTest::newRow("letters and signs")
+            << QByteArray("[General]\nOptions=a1-1 1x9\nMask=\"\\t\\x01\\n\"\n") << "01010101000000"
+            << "\t\x01\n";
         QTest::newRow("list-like mask") << QByteArray("[General]\nMask=.doc, .pdf\n") << "01010101000110"
                                         << ".doc, .pdf";
         QTest::newRow("huge and fractional positions")
-            << QByteArray("[General]\n_Top=1e308\n_Left=12.5\nOptions=0101010100011\n") << "01010101000110" << "";
+            << QByteArray("[General]\n_Top=1e308\n_Left=12.5\nOptions=0101010100011\n") << "01010101000110"
+            << "";
         QTest::newRow("variant syntax") << QByteArray("[General]\nOptions=@Variant(\\0\\0\\0\\x7f\\0)\n")
-                                        << "00000000000000" << "";
+                                        << "00000000000000"
+                                        << "";
     }
 
     void damagedFileStillStarts()
@@ -95,6 +100,19 @@ private slots:
         m_settings.ReadValue(SettingsKey::Top).toDouble(&topIsNumber);
         m_settings.ReadValue(SettingsKey::Left).toDouble(&leftIsNumber);
         QVERIFY(topIsNumber && leftIsNumber);
+    }
+
+    void settingsThatAreNoRegularFileGiveTheDefaults()
+    {
+        // A FIFO would keep the program waiting before its window shows.
+        QVERIFY(QDir().mkpath(m_config.path() + QStringLiteral("/Quorvel Software")));
+        const test::FifoTrap fifo(settingsFile().toStdString());
+        QVERIFY(fifo.made());
+        const auto window = openAndClose();
+        QCOMPARE(BuildOptionText(m_options.flags), QString::fromLatin1(DefaultOptionText));
+        QVERIFY2(!m_log.matching(QStringLiteral("dialog:")).isEmpty(), "the start hint was shown");
+        QCOMPARE(fifo.readers(), 0);
+        QVERIFY(fifo.intact()); // closing did not store the position in its place
     }
 
     void storeThatCannotBeWrittenLosesOnlyThatWrite()

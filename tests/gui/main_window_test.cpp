@@ -2,14 +2,16 @@
 #include "collect/main_window.h"
 #include "collect/main_window_buttons.h"
 #include "common/help.h"
-#include "dialogs/info_form_commercial.h"
-#include "support/guirecorders.h"
 #include "common/identity.h"
+#include "dialogs/info_form_commercial.h"
 #include "dialogs/start_info_dialog.h"
 #include "gui/guitestmain.h"
 #include "options/optionset.h"
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
+#include "support/endlessfilesystem.h"
+#include "support/guirecorders.h"
+#include "support/memorylimit.h"
 #include "support/temptree.h"
 #include "support/windowfakes.h"
 
@@ -19,10 +21,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+#include <unistd.h>
 
 using namespace namfex;
 using namespace namfex::test;
@@ -99,11 +103,10 @@ class MainWindowTest : public QObject
     QList<QPoint> m_hintPositions;
 
     // Builds and loads the window; `watcher`, if given, sees its events from the start.
-    MainWindow& openWindow(QObject* watcher = nullptr)
+    MainWindow& openWindow(QObject* watcher = nullptr, FileSystem& fs = systemFileSystem())
     {
-        m_window =
-            std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard,
-                                                            m_messages, m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
+        m_window = std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, fs, m_clipboard, m_messages,
+                                                                   m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
         if (watcher)
             m_window->installEventFilter(watcher);
         m_window->load();
@@ -487,8 +490,8 @@ private slots:
         qint64 longest = ticks.first();
         for (qsizetype i = 1; i < ticks.size(); ++i)
             longest = std::max(longest, ticks[i] - ticks[i - 1]);
-        qInfo("drop of %d files: %lld ms, event loop served %lld times, longest gap %lld ms",
-              Folders * FilesPerFolder, total, static_cast<long long>(ticks.size()), longest);
+        qInfo("drop of %d files: %lld ms, event loop served %lld times, longest gap %lld ms", Folders * FilesPerFolder,
+              total, static_cast<long long>(ticks.size()), longest);
     }
 
     void unreadablePartsAreReportedBeforeTheHint()
@@ -508,6 +511,71 @@ private slots:
         const Failure failure{Failure::Kind::Attributes, gone, FsError::NotFound, ENOENT};
         QCOMPARE(m_log.matching(QStringLiteral("message:")),
                  QStringList{QStringLiteral("message:") + FailureReport({failure})});
+    }
+
+    void addressWithANulIsRefusedAndNotOpened()
+    {
+        TempTree tree{"d/", "d/x.txt"};
+        store(QStringLiteral("Options"), QStringLiteral("10100011000110"));
+        switchOffHint(QStringLiteral("100"));
+        openWindow();
+        m_log.events.clear();
+        // Read up to the NUL, the address would name the folder d and list it.
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     QUrl::fromLocalFile(QString::fromStdString(tree.path("d"))).toEncoded() + "%00/x.txt\r\n");
+        QVERIFY(dropAndWait(data));
+        QCOMPARE(m_log.matching(QStringLiteral("message:")),
+                 QStringList{QStringLiteral("message:") + RejectedNameMessage(tree.path("d") + "?/x.txt")});
+        QCOMPARE(clipboardText(), QString());
+    }
+
+    // Memory running out during a drop: the window says so, the clipboard keeps what it held,
+    // and the next drop works. The drop runs in a child process of this test, with its address
+    // space limited.
+    void outOfMemoryIsAMessageAndTheNextDropWorks()
+    {
+        if (!AddressSpaceCanBeLimited)
+            QSKIP("no address space limit under AddressSanitizer");
+        const char* childMark = "NAMFEX_OUT_OF_MEMORY_CHILD";
+        if (!qEnvironmentVariableIsSet(childMark)) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(childMark), QStringLiteral("1"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(QTest::currentTestFunction())});
+            const bool ended = child.waitForFinished(120000);
+            const QByteArray output = child.readAll();
+            QVERIFY2(ended, output.constData());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            return;
+        }
+        EndlessFileSystem fs;
+        switchOffHint(QStringLiteral("100"));
+        openWindow(nullptr, fs);
+        m_log.events.clear();
+        ::alarm(60); // a drop that hangs ends the child, and fails the test
+        QVERIFY(limitAddressSpace(std::size_t(256) << 20));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromLatin1(EndlessFileSystem::Root))});
+        QVERIFY(dropOn(m_window->Image1(), data));
+        QVERIFY(QTest::qWaitFor([this] { return !m_window->isProcessingDrop(); }, 50000));
+        QCOMPARE(clipboardText(), Before);
+        QCOMPARE(feedback(), QStringList{QStringLiteral("message")});
+        QCOMPARE(m_log.matching(QStringLiteral("message:")),
+                 QStringList{QStringLiteral("message:Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln.\r"
+                                            "Die Zwischenablage bleibt unverändert.")});
+        QVERIFY(!m_window->Image1()->hasBorder());
+
+        // Under the same limit: what the drop held was let go.
+        TempTree tree{"a/x.txt", "a/b/y.txt"};
+        m_log.events.clear();
+        data.setUrls(localUrls({QString::fromStdString(tree.path("a"))}));
+        QVERIFY(dropAndWait(data));
+        QCOMPARE(clipboardText(), QStringLiteral("x.txt\r\ny.txt\r\n"));
+        QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
     }
 
     void secondDropAndClicksAreRefusedWhileADropRuns()
