@@ -110,6 +110,7 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
                 return write(piece);
             });
         };
+        outcome.names = m_results.size();
         if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces))
             outcome.failures.push_back({Failure::Kind::Clipboard, {}});
     }

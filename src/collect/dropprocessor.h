@@ -20,6 +20,7 @@ struct DropOutcome
     std::vector<Failure> failures; // everything that could not be read, in the order met
     int rejected = 0;              // items refused for a "?" in their path
     bool abandoned = false;        // stopped on request; the clipboard was left untouched
+    std::size_t names = 0;         // names in the list given to the clipboard
 };
 
 // Turns one drop of file and folder paths into the list on the clipboard.

@@ -96,6 +96,7 @@ TEST(NamfexListTest, UsageErrors)
     const ListerRun help = runLister({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--options"));
+    EXPECT_TRUE(help.out.contains("--copy"));
 }
 
 TEST(NamfexListTest, RelativePathsAreTakenFromTheWorkingFolder)
@@ -105,6 +106,27 @@ TEST(NamfexListTest, RelativePathsAreTakenFromTheWorkingFolder)
         runLister({"--options", "10100101000110", "./a.txt", "../w/./a.txt"}, QString(), q(tree.path("w")));
     const std::string expected = tree.path("w/a.txt") + "\r\n";
     EXPECT_EQ(run.out.toStdString(), expected + expected);
+}
+
+// --copy needs an X display (the end-to-end tests copy on one); without, nothing is walked or
+// printed and nothing is left running.
+TEST(NamfexListTest, CopyWithoutDisplayIsRefused)
+{
+    TempTree tree{"a.txt"};
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NAMFEX_LIST_PATH), {"--copy", q(tree.root())});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QStringLiteral("namfex-list: Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die "
+                             "Zwischenablage gestellt werden.\n"));
 }
 
 } // namespace
