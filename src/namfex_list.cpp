@@ -246,7 +246,7 @@ int main(int argc, char** argv)
                                           : QStringLiteral("Die Liste konnte nicht ausgegeben werden."));
     }
     if (copy && listMade) {
-        switch (StartClipboardHolder(holder, holderText, 10000).result) {
+        switch (StartClipboardHolder(holder, holderText, 30000).result) {
         case HolderStart::Serving:
             StderrMessages::printError(
                 (outcome.names == 1 ? QStringLiteral("1 Name in die Zwischenablage kopiert.")

@@ -61,7 +61,8 @@ bool HolderText::append(std::string_view piece)
     return ok();
 }
 
-HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs)
+HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
+                                   const std::function<void()>& whileWaiting)
 {
     if (program.empty() || !text.ok() || ::lseek(text.fd(), 0, SEEK_SET) != 0)
         return {};
@@ -99,9 +100,14 @@ HolderStarted StartClipboardHolder(const std::string& program, const HolderText&
     }
 
     // One byte once the holder owns the clipboard; the end of the pipe when it gave up.
+    constexpr int StepMs = 20;
     pollfd wait{ready[0], POLLIN, 0};
-    int polled;
-    while ((polled = ::poll(&wait, 1, timeoutMs)) < 0 && errno == EINTR) {
+    int polled = 0;
+    for (int waited = 0; polled == 0 && waited < timeoutMs; waited += StepMs) {
+        if (whileWaiting)
+            whileWaiting();
+        while ((polled = ::poll(&wait, 1, StepMs)) < 0 && errno == EINTR) {
+        }
     }
     char byte = 0;
     ssize_t got = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -56,8 +57,10 @@ struct HolderStarted
 };
 
 // Starts `program` as the holder of `text` in a session of its own, and waits up to `timeoutMs`
-// for it to own the clipboard. A holder that is not serving by then is stopped.
-HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs);
+// for it to own the clipboard, calling `whileWaiting` (when given) about every 20 ms: a window
+// program serves its event loop there. A holder that is not serving by then is stopped.
+HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
+                                   const std::function<void()>& whileWaiting = {});
 
 // The holder program for a program in `folder`: installed, the holder lies in the program
 // folder, which is `installedRelative` from the folder of the binaries; in the build tree it lies

@@ -239,9 +239,17 @@ ClipboardKeeper::Kept ClipboardKeeper::keepAfterExit()
     if (saveToManager()) {
         kept = Kept::ByManager;
     } else {
+        // Pastes under way go on meanwhile: Qt gives up a transfer whose reader has waited
+        // for the next piece for 5 s.
+        const auto serve = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
         HolderText holderText;
-        holderText.append(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-        if (StartClipboardHolder(m_holderProgram, holderText, HolderWaitMs).result == HolderStart::Serving)
+        constexpr qsizetype Piece = 8 << 20;
+        for (qsizetype at = 0; at < text.size() && holderText.ok(); at += Piece) {
+            holderText.append(std::string_view(text.constData() + at,
+                                               static_cast<std::size_t>(std::min(Piece, text.size() - at))));
+            serve();
+        }
+        if (StartClipboardHolder(m_holderProgram, holderText, HolderWaitMs, serve).result == HolderStart::Serving)
             kept = Kept::ByHolder;
     }
     finishTransfers(text.size());

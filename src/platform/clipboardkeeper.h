@@ -41,7 +41,7 @@ public:
     // How long the clipboard manager and the holder get to take the list, and how long, at most,
     // pastes under way are served after that.
     static constexpr int ManagerWaitMs = 5000;
-    static constexpr int HolderWaitMs = 10000;
+    static constexpr int HolderWaitMs = 30000;
     static constexpr int FinishWaitMs = 60000;
 
 private:
