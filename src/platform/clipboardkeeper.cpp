@@ -245,8 +245,8 @@ ClipboardKeeper::Kept ClipboardKeeper::keepAfterExit()
         HolderText holderText;
         constexpr qsizetype Piece = 8 << 20;
         for (qsizetype at = 0; at < text.size() && holderText.ok(); at += Piece) {
-            holderText.append(std::string_view(text.constData() + at,
-                                               static_cast<std::size_t>(std::min(Piece, text.size() - at))));
+            holderText.append(
+                std::string_view(text.constData() + at, static_cast<std::size_t>(std::min(Piece, text.size() - at))));
             serve();
         }
         if (StartClipboardHolder(m_holderProgram, holderText, HolderWaitMs, serve).result == HolderStart::Serving)
