@@ -117,7 +117,9 @@ class ClipboardTest : public QObject
         else if (how == QLatin1String("close box"))
             m_desktop->pressKeys(window, QStringLiteral("alt+F4")); // openbox closes the window
         else
-            ::kill(static_cast<pid_t>(namfex.processId()), how == QLatin1String("SIGTERM") ? SIGTERM : SIGINT);
+            ::kill(static_cast<pid_t>(namfex.processId()), how == QLatin1String("SIGTERM")  ? SIGTERM
+                                                           : how == QLatin1String("SIGHUP") ? SIGHUP
+                                                                                            : SIGINT);
         QVERIFY(namfex.waitForFinished(WaitMs + 20000));
         QCOMPARE(namfex.exitStatus(), QProcess::NormalExit);
         QCOMPARE(namfex.exitCode(), 0);
@@ -160,6 +162,7 @@ private slots:
         QTest::newRow("close box") << QStringLiteral("close box");
         QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
         QTest::newRow("SIGINT") << QStringLiteral("SIGINT");
+        QTest::newRow("SIGHUP") << QStringLiteral("SIGHUP");
     }
 
     // No clipboard manager: the holder serves the same targets and bytes after the program has
