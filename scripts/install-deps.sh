@@ -5,7 +5,7 @@
 #   scripts/install-deps.sh [--with-tests] [--with-packaging] [PACKAGE...]
 set -euo pipefail
 
-build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libicu-dev
+build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libicu-dev libxcb1-dev
             libcanberra-dev libgtest-dev)
 # The sound goes to the desktop's own sound server.
 run_pkgs=(libcanberra-pulse fonts-liberation2)

@@ -8,9 +8,12 @@
 #include "options/optionset.h"
 #include "options/settingsstore.h"
 #include "platform/canberrasound.h"
+#include "platform/clipboardholder.h"
+#include "platform/clipboardkeeper.h"
 #include "platform/filesystem.h"
 #include "platform/qtservices.h"
 #include "platform/question.h"
+#include "platform/quitsignals.h"
 #include "platform/settingsbackend.h"
 #include "platform/shell.h"
 #include "platform/windowsystem.h"
@@ -47,5 +50,15 @@ int main(int argc, char* argv[])
     MessageBoxQuestion question(ProductName(), &window);
     MainWindowButtons buttons(window, options, settings, opener, question);
     window.load();
-    return QApplication::exec();
+
+    // A signal or the end of the session closes the window as "Ende" does; after the last
+    // window the list is handed on, so that it stays on the clipboard.
+    QuitOnSignals quitOnSignals([] {
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    ClipboardKeeper keeper(FindClipboardHolder(QCoreApplication::applicationDirPath().toStdString(), std::string(".")));
+    const int status = QApplication::exec();
+    keeper.keepAfterExit();
+    return status;
 }

@@ -8,6 +8,7 @@
 #include "collect/names.h"
 #include "options/optionpersistence.h"
 #include "options/settingsstore.h"
+#include "platform/clipboardholder.h"
 #include "platform/filesystem.h"
 #include "platform/services.h"
 #include "platform/settingsbackend.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr char Usage[] =
     "Aufruf: namfex-list [--options TEXT] [--mask TEXT] [--sort|--no-sort] [--full-path|--no-path]\n"
     "                    [--files|--dirs|--all] [--keep-case|--upper|--lower] [--recurse|--no-recurse]\n"
-    "                    [--] PFAD...\n";
+    "                    [--copy] [--] PFAD...\n";
 
 constexpr char Help[] =
     "\n"
@@ -43,11 +44,14 @@ constexpr char Help[] =
     "  --files, --dirs, --all  Dateinamen / Verzeichnisnamen / beide\n"
     "  --keep-case, --upper, --lower  Schreibweise unverändert / groß / klein\n"
     "  --recurse, --no-recurse  Inhalt von Unterverzeichnissen ermitteln / ignorieren\n"
+    "  --copy                die Liste in die Zwischenablage stellen statt sie auszugeben;\n"
+    "                        sie bleibt dort, bis ein anderes Programm etwas kopiert\n"
     "\n"
     "Meldungen erscheinen auf der Standardfehlerausgabe. Rückgabewert: 0 wenn alles\n"
     "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, die Ausgabe nicht\n"
-    "geschrieben werden konnte oder der Arbeitsspeicher nicht reichte, 2 bei falschem Aufruf.\n"
-    "Die Zwischenablage und die Einstellungen bleiben unberührt.\n";
+    "geschrieben werden konnte, der Arbeitsspeicher nicht reichte oder die Liste nicht in die\n"
+    "Zwischenablage gestellt werden konnte, 2 bei falschem Aufruf oder, mit --copy, ohne X-Anzeige.\n"
+    "Die Einstellungen bleiben unberührt, die Zwischenablage ohne --copy auch.\n";
 
 // Each switch selects one button of its group.
 struct Switch
@@ -108,6 +112,22 @@ private:
     int m_error = 0;
 };
 
+// Gathers the list for the clipboard holder, piece by piece.
+class HolderSink final : public ClipboardSink
+{
+public:
+    explicit HolderSink(HolderText& text) : m_text(text) {}
+
+    bool setText(std::string text) override { return m_text.append(text); }
+    bool setTextInPieces(std::size_t, const TextPieces& pieces) override
+    {
+        return pieces([this](std::string_view piece) { return m_text.append(piece); });
+    }
+
+private:
+    HolderText& m_text;
+};
+
 class StderrMessages final : public MessageSink
 {
 public:
@@ -134,6 +154,9 @@ std::string droppedPath(const char* argument)
     }
     return replaceInvalidUtf8(ResolveParentSteps(input, systemFileSystem()));
 }
+
+constexpr char NoDisplay[] = "Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die Zwischenablage "
+                             "gestellt werden.";
 
 // A failed write, told on standard error (where that still works); the exit status is 1.
 int writeFailed(int code)
@@ -162,6 +185,7 @@ int run(int argc, char** argv)
     std::vector<const Switch*> switches;
     std::vector<std::string> paths;
 
+    bool copy = false;
     bool onlyPaths = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -173,6 +197,8 @@ int run(int argc, char** argv)
             if (const int code = writeAll(stdout, std::string(Usage) + Help); code != 0)
                 return writeFailed(code);
             return 0;
+        } else if (std::strcmp(arg, "--copy") == 0) {
+            copy = true;
         } else if (std::strcmp(arg, "--options") == 0 || std::strcmp(arg, "--mask") == 0) {
             if (i + 1 >= argc)
                 return usageError("Nach --options und --mask muss ein Text folgen.");
@@ -187,6 +213,23 @@ int run(int argc, char** argv)
     }
     if (paths.empty())
         return usageError("Es wurde kein Pfad angegeben.");
+
+    // With --copy the list goes to the clipboard holder, which keeps it on the clipboard after
+    // this program has ended. Without a display or the holder there is no point in walking.
+    std::string holder;
+    if (copy) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            StderrMessages::printError(QString::fromUtf8(NoDisplay));
+            return 2;
+        }
+        holder = FindClipboardHolder(ExecutableFolder(), NAMFEX_HOLDER_RELATIVE);
+        if (holder.empty()) {
+            StderrMessages::printError(QStringLiteral("Das Hilfsprogramm %1 fehlt: Die Liste kann nicht in die "
+                                                      "Zwischenablage gestellt werden.")
+                                           .arg(QLatin1String(ClipboardHolderName)));
+            return 2;
+        }
+    }
 
     OptionSet options;
     if (!optionText || !mask) {
@@ -205,21 +248,44 @@ int run(int argc, char** argv)
     }
 
     StdoutSink output;
+    HolderText holderText;
+    HolderSink holderSink(holderText);
     StderrMessages messages;
     NoYield yield;
-    DropProcessor processor(options, systemFileSystem(), output, messages, yield, NameCollator::environmentLocale());
+    DropProcessor processor(options, systemFileSystem(), copy ? static_cast<ClipboardSink&>(holderSink) : output,
+                            messages, yield, NameCollator::environmentLocale());
     const DropOutcome outcome = processor.CollectDroppedNames(paths);
     if (outcome.outOfMemory) {
         StderrMessages::printError(OutOfMemoryMessage());
         return 1;
     }
+    bool failed = !outcome.failures.empty();
+    bool listMade = !outcome.abandoned;
     for (const Failure& failure : outcome.failures) {
-        StderrMessages::printError(failure.kind == Failure::Kind::Clipboard
-                                       ? QStringLiteral("Die Liste konnte nicht ausgegeben werden (") +
-                                             QString::fromStdString(errorText(output.lastError())) + QLatin1Char(')')
-                                       : FailureLine(failure));
+        listMade = listMade && failure.kind != Failure::Kind::Clipboard;
+        StderrMessages::printError(failure.kind != Failure::Kind::Clipboard ? FailureLine(failure)
+                                   : copy
+                                       ? QStringLiteral("Die Liste konnte nicht zusammengestellt werden.")
+                                       : QStringLiteral("Die Liste konnte nicht ausgegeben werden (") +
+                                             QString::fromStdString(errorText(output.lastError())) + QLatin1Char(')'));
     }
-    return outcome.rejected > 0 || !outcome.failures.empty() ? 1 : 0;
+    if (copy && listMade) {
+        switch (StartClipboardHolder(holder, holderText, 30000).result) {
+        case HolderStart::Serving:
+            StderrMessages::printError(
+                (outcome.names == 1 ? QStringLiteral("1 Name in die Zwischenablage kopiert.")
+                                    : QStringLiteral("%1 Namen in die Zwischenablage kopiert.").arg(outcome.names)));
+            break;
+        case HolderStart::NoDisplay:
+            StderrMessages::printError(QString::fromUtf8(NoDisplay));
+            return 2;
+        case HolderStart::Failed:
+            StderrMessages::printError(QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden."));
+            failed = true;
+            break;
+        }
+    }
+    return outcome.rejected > 0 || failed ? 1 : 0;
 }
 
 } // namespace

@@ -124,6 +124,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
             return write(piece);
         });
     };
+    outcome.names = m_results.size();
     if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces))
         outcome.failures.push_back({Failure::Kind::Clipboard, {}});
 }

@@ -21,6 +21,7 @@ struct DropOutcome
     int rejected = 0;              // items refused for a "?" in their path
     bool abandoned = false;        // stopped on request; the clipboard was left untouched
     bool outOfMemory = false;      // memory ran out: nothing collected is kept, the clipboard was left untouched
+    std::size_t names = 0;         // names in the list given to the clipboard
 };
 
 // Turns one drop of file and folder paths into the list on the clipboard.

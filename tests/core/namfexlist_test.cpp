@@ -110,6 +110,7 @@ TEST(NamfexListTest, UsageErrors)
     const ListerRun help = runLister({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--options"));
+    EXPECT_TRUE(help.out.contains("--copy"));
 }
 
 TEST(NamfexListTest, RelativePathsAreTakenFromTheWorkingFolder)
@@ -328,6 +329,27 @@ TEST(NamfexListTest, OutOfMemoryIsAMessageAndNothingIsPrinted)
                   [](QProcess& process) { process.setStandardOutputFile(QProcess::nullDevice()); });
     EXPECT_EQ(unlimited.exitCode, 0) << unlimited.err.constData();
     removeChain(chain, Files);
+}
+
+// --copy needs an X display (the end-to-end tests copy on one); without, nothing is walked or
+// printed and nothing is left running.
+TEST(NamfexListTest, CopyWithoutDisplayIsRefused)
+{
+    TempTree tree{"a.txt"};
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(NAMFEX_LIST_PATH), {"--copy", q(tree.root())});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QStringLiteral("namfex-list: Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die "
+                             "Zwischenablage gestellt werden.\n"));
 }
 
 } // namespace

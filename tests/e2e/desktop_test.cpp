@@ -279,7 +279,15 @@ private slots:
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
         QCOMPARE(namfex.exitCode(), 0);
-        QCOMPARE(clipboard(), QByteArray()); // the list went away with its owner
+        // The list stays after the program has ended, until another program copies.
+        QCOMPARE(clipboard(), expected);
+        QProcess copying;
+        copying.setProcessEnvironment(m_env);
+        copying.start(QStringLiteral("xclip"), {"-i", "-selection", "clipboard"});
+        copying.write("anderes");
+        copying.closeWriteChannel();
+        QVERIFY(copying.waitForFinished(WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), QByteArray("anderes"), WaitMs);
     }
 
     void nextStartOpensWhereTheWindowWasClosed()
@@ -319,7 +327,8 @@ private slots:
 
         const QString root = prefix.path();
         for (const char* file :
-             {"lib/namfex/namfex", "lib/namfex/drop.WAV", "lib/namfex/hilfe/index.html", "bin/namfex-list",
+             {"lib/namfex/namfex", "lib/namfex/namfex-clipboard", "lib/namfex/drop.WAV", "lib/namfex/hilfe/index.html",
+              "bin/namfex-list",
               "share/applications/com.quorvel.Namfex.desktop", "share/metainfo/com.quorvel.Namfex.metainfo.xml",
               "share/icons/hicolor/48x48/apps/namfex.png", "share/icons/hicolor/scalable/apps/namfex.svg",
               "share/man/man1/namfex-list.1.gz"})

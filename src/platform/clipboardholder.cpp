@@ -1,0 +1,153 @@
+#include "platform/clipboardholder.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace namfex {
+
+namespace {
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Stops a holder that did not come to serve, and collects its exit status.
+int stopHolder(pid_t pid)
+{
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == 0) {
+        ::kill(pid, SIGTERM);
+        while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+    }
+    return done == pid ? status : -1;
+}
+
+} // namespace
+
+HolderText::HolderText() : m_fd(::memfd_create("namfex-list", MFD_CLOEXEC)) {}
+
+HolderText::~HolderText()
+{
+    closeFd(m_fd);
+}
+
+bool HolderText::append(std::string_view piece)
+{
+    while (m_ok && m_fd >= 0 && !piece.empty()) {
+        const ssize_t written = ::write(m_fd, piece.data(), piece.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            m_ok = false;
+            break;
+        }
+        piece.remove_prefix(static_cast<std::size_t>(written));
+        m_size += static_cast<std::size_t>(written);
+    }
+    return ok();
+}
+
+HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
+                                   const std::function<void()>& whileWaiting)
+{
+    if (program.empty() || !text.ok() || ::lseek(text.fd(), 0, SEEK_SET) != 0)
+        return {};
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0)
+        return {};
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, text.fd(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&files, ready[1], STDOUT_FILENO);
+    // A session of its own: the holder outlives the terminal or desktop session part that
+    // started it, and is not hit by a Ctrl+C meant for its starter.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGCHLD})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> arguments{const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &files, &attributes, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    closeFd(ready[1]);
+    if (spawned != 0) {
+        closeFd(ready[0]);
+        return {};
+    }
+
+    // One byte once the holder owns the clipboard; the end of the pipe when it gave up.
+    constexpr int StepMs = 20;
+    pollfd wait{ready[0], POLLIN, 0};
+    int polled = 0;
+    for (int waited = 0; polled == 0 && waited < timeoutMs; waited += StepMs) {
+        if (whileWaiting)
+            whileWaiting();
+        while ((polled = ::poll(&wait, 1, StepMs)) < 0 && errno == EINTR) {
+        }
+    }
+    char byte = 0;
+    ssize_t got = 0;
+    if (polled > 0) {
+        while ((got = ::read(ready[0], &byte, 1)) < 0 && errno == EINTR) {
+        }
+    }
+    closeFd(ready[0]);
+    if (got == 1)
+        return {HolderStart::Serving, pid};
+
+    const int status = stopHolder(pid);
+    if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == HolderNoDisplay)
+        return {HolderStart::NoDisplay, -1};
+    return {};
+}
+
+std::string FindClipboardHolder(const std::string& folder, const std::string& installedRelative)
+{
+    for (const std::string& candidate :
+         {folder + "/" + installedRelative + "/" + ClipboardHolderName, folder + "/" + ClipboardHolderName}) {
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+std::string ExecutableFolder()
+{
+    std::vector<char> path(4096);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) < path.size()) {
+            std::string executable(path.data(), static_cast<std::size_t>(length));
+            return executable.substr(0, executable.rfind('/'));
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+} // namespace namfex

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace namfex {
+
+// The clipboard holder is a small program of ours (namfex-clipboard, next to the window
+// program) that takes the clipboard with a text and serves it to other programs after the
+// process that made the text has ended. It holds no window, and ends by itself when another
+// program takes the clipboard or the X server goes away.
+//
+// It reads the text from its standard input (a memory file: the text is not copied again),
+// and writes one byte to its standard output once it owns the clipboard.
+
+// Exit status of the holder when it ends before owning the clipboard.
+enum HolderExit : int {
+    HolderNoDisplay = 3, // no X display to be reached
+    HolderNotTaken = 4,  // the X server did not give it the clipboard
+    HolderBadInput = 5,  // the text could not be read
+};
+
+// The text for the holder, in a memory file. Written piece by piece, so that a long list is
+// never held twice by the writer.
+class HolderText
+{
+public:
+    HolderText();
+    ~HolderText();
+    HolderText(const HolderText&) = delete;
+    HolderText& operator=(const HolderText&) = delete;
+
+    // False when the memory file could not be made or a write failed.
+    bool ok() const { return m_fd >= 0 && m_ok; }
+    bool append(std::string_view piece);
+    std::size_t size() const { return m_size; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    bool m_ok = true;
+    std::size_t m_size = 0;
+};
+
+enum class HolderStart {
+    Serving,   // the holder owns the clipboard and keeps serving the text
+    NoDisplay, // there is no X display
+    Failed,    // the holder is missing, could not be started or did not take the clipboard
+};
+
+struct HolderStarted
+{
+    HolderStart result = HolderStart::Failed;
+    pid_t pid = -1; // the serving holder (a session of its own), or -1
+};
+
+// Starts `program` as the holder of `text` in a session of its own, and waits up to `timeoutMs`
+// for it to own the clipboard, calling `whileWaiting` (when given) about every 20 ms: a window
+// program serves its event loop there. A holder that is not serving by then is stopped.
+HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
+                                   const std::function<void()>& whileWaiting = {});
+
+// The holder program for a program in `folder`: installed, the holder lies in the program
+// folder, which is `installedRelative` from the folder of the binaries; in the build tree it lies
+// next to the other programs. Empty when neither exists.
+std::string FindClipboardHolder(const std::string& folder, const std::string& installedRelative);
+
+// The folder of the running executable, without a trailing separator.
+std::string ExecutableFolder();
+
+// The name of the holder program.
+constexpr char ClipboardHolderName[] = "namfex-clipboard";
+
+} // namespace namfex

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+namespace namfex {
+
+// Turns SIGTERM, SIGINT and SIGHUP into a call of `quit` from the event loop, so that a program
+// asked to end by a signal (or by the end of the session) leaves the same way as when its
+// window is closed. Only one may exist at a time.
+class QuitOnSignals final : public QObject
+{
+public:
+    explicit QuitOnSignals(std::function<void()> quit);
+    ~QuitOnSignals() override;
+
+private:
+    std::function<void()> m_quit;
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+} // namespace namfex

@@ -1,0 +1,405 @@
+// The list stays on the clipboard after Namfex! ends, on a real X server without a clipboard
+// manager (the clipboard holder keeps it), with a clipboard manager that saves or refuses it,
+// with a slow paste under way while the window closes, and from namfex-list --copy. After every
+// test no process of ours is left running.
+
+#include "common/identity.h"
+#include "options/settingsstore.h"
+#include "platform/settingsbackend.h"
+#include "support/temptree.h"
+#include "support/xdesktop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using namespace namfex;
+using test::XDesktop;
+
+namespace {
+
+constexpr int WaitMs = XDesktop::WaitMs;
+
+// The picture's centre in the main window's client area.
+constexpr int PictureX = 32;
+constexpr int PictureY = 42;
+
+// Sorted, full paths, file names only, case kept, not on top, sub-folders walked.
+const QString TestOptions = QStringLiteral("01100101000110");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The clipboard holders (of this build, or the given program) running on `display`, by process
+// id. Holders of other runs on other displays are none of this test's business.
+QList<pid_t> holdersOn(const QString& display, const QString& program)
+{
+    const QString holder = QFileInfo(program).canonicalFilePath();
+    const QByteArray displaySetting = "DISPLAY=" + display.toLocal8Bit();
+    QList<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        // A process that has ended but not been collected has no executable any more.
+        if (!number || QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() != holder)
+            continue;
+        if (readFile(QStringLiteral("/proc/%1/environ").arg(entry)).split('\0').contains(displaySetting))
+            found.append(pid);
+    }
+    return found;
+}
+
+} // namespace
+
+class ClipboardTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<XDesktop> m_desktop;
+
+    QList<pid_t> holders(const QString& program = QStringLiteral(NAMFEX_HOLDER))
+    {
+        return holdersOn(m_desktop->environment().value(QStringLiteral("DISPLAY")), program);
+    }
+
+    QByteArray clipboard(const char* target = nullptr)
+    {
+        QStringList arguments{"-o", "-selection", "clipboard"};
+        if (target)
+            arguments << "-t" << QString::fromLatin1(target);
+        return m_desktop->run(QStringLiteral("xclip"), arguments);
+    }
+
+    // Another program copies a text (xclip serves it in the background until the clipboard
+    // is taken from it, at the latest when the X server ends).
+    void copyElsewhere(const QByteArray& text)
+    {
+        int status = -1;
+        m_desktop->run(QStringLiteral("xclip"), {"-i", "-selection", "clipboard"}, &status, nullptr, text);
+        QCOMPARE(status, 0);
+    }
+
+    // What namfex-list prints for the paths: what a drop puts on the clipboard.
+    QByteArray listOf(const QStringList& paths)
+    {
+        int status = -1;
+        const QByteArray list = m_desktop->run(QStringLiteral(NAMFEX_LIST), paths, &status);
+        return status == 0 ? list : QByteArray();
+    }
+
+    // Starts Namfex! and drops the paths on it; returns its main window.
+    QString startAndDrop(QProcess*& namfex, const QStringList& paths)
+    {
+        namfex = &m_desktop->start(QStringLiteral(NAMFEX_PROGRAM), {});
+        const QString window = m_desktop->waitForWindow(QStringLiteral("Namfex!"));
+        if (!window.isEmpty() &&
+            !m_desktop->dragUntilTaken(QStringLiteral(NAMFEX_DRAGSOURCE), paths, window, PictureX, PictureY))
+            return {};
+        return window;
+    }
+
+    // Ends Namfex! the way `how` names, and waits for it to have ended normally.
+    void end(QProcess& namfex, const QString& window, const QString& how)
+    {
+        if (how == QLatin1String("Ende"))
+            m_desktop->pressKeys(window, QStringLiteral("alt+e"));
+        else if (how == QLatin1String("close box"))
+            m_desktop->pressKeys(window, QStringLiteral("alt+F4")); // openbox closes the window
+        else
+            ::kill(static_cast<pid_t>(namfex.processId()), how == QLatin1String("SIGTERM")  ? SIGTERM
+                                                           : how == QLatin1String("SIGHUP") ? SIGHUP
+                                                                                            : SIGINT);
+        QVERIFY(namfex.waitForFinished(WaitMs + 20000));
+        QCOMPARE(namfex.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(namfex.exitCode(), 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (const QString tool = XDesktop::missingTool(); !tool.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is missing (scripts/install-deps.sh --with-tests)").arg(tool)));
+        m_desktop = std::make_unique<XDesktop>();
+        QVERIFY(m_desktop->start());
+    }
+
+    void init()
+    {
+        // Both hints switched off, so that nothing waits for a click; the test options.
+        QFile::remove(QDir::homePath() + QStringLiteral("/.config/Quorvel Software/Namfex!.conf"));
+        QtSettingsBackend backend;
+        SettingsStore settings(backend);
+        QVERIFY(settings.SaveValue(QStringLiteral("_SID100"), VersionLabel(VersionBare)));
+        QVERIFY(settings.SaveValue(QStringLiteral("_SID200"), VersionLabel(VersionBare)));
+        QVERIFY(settings.SaveValue(QStringLiteral("Options"), TestOptions));
+    }
+
+    void cleanup()
+    {
+        m_desktop->stopAll();
+        // No holder of ours may outlive a test: one left is stopped, by its id, and reported.
+        const QList<pid_t> left = holders();
+        for (const pid_t pid : left)
+            ::kill(pid, SIGTERM);
+        QVERIFY2(left.isEmpty(), "a clipboard holder was left running");
+    }
+
+    void listStaysAfterTheProgramEnds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ende") << QStringLiteral("Ende");
+        QTest::newRow("close box") << QStringLiteral("close box");
+        QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+        QTest::newRow("SIGINT") << QStringLiteral("SIGINT");
+        QTest::newRow("SIGHUP") << QStringLiteral("SIGHUP");
+    }
+
+    // No clipboard manager: the holder serves the same targets and bytes after the program has
+    // ended, and ends itself as soon as another program copies.
+    void listStaysAfterTheProgramEnds()
+    {
+        QFETCH(QString, how);
+        test::TempTree tree{"Ordner/Zeta.txt", "Ordner/beta.txt", "Ordner/Unter/Alpha.txt", "Ordner/größe.txt"};
+        const QStringList paths{QString::fromStdString(tree.path("Ordner"))};
+        const QByteArray expected = listOf(paths);
+        QVERIFY(expected.contains("größe.txt\r\n"));
+
+        QProcess* namfex = nullptr;
+        const QString window = startAndDrop(namfex, paths);
+        QVERIFY(!window.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard("UTF8_STRING"), expected, WaitMs);
+        const QByteArray targets = clipboard("TARGETS");
+        QVERIFY(holders().isEmpty());
+
+        end(*namfex, window, how);
+        QCOMPARE(holders().size(), 1);
+        QCOMPARE(clipboard(), expected);
+        QCOMPARE(clipboard("UTF8_STRING"), expected);
+        QCOMPARE(clipboard("text/plain"), expected);
+        QCOMPARE(clipboard("TARGETS"), targets);
+
+        copyElsewhere("anderes");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+        QCOMPARE(clipboard(), QByteArray("anderes"));
+    }
+
+    // The list was replaced by another program before the window closed: nothing is started.
+    void replacedListStartsNothing()
+    {
+        test::TempTree tree{"a.txt", "b.txt"};
+        QProcess* namfex = nullptr;
+        const QString window = startAndDrop(namfex, {QString::fromStdString(tree.root())});
+        QVERIFY(!window.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard("UTF8_STRING"), listOf({QString::fromStdString(tree.root())}), WaitMs);
+        copyElsewhere("fremd");
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), QByteArray("fremd"), WaitMs);
+
+        end(*namfex, window, QStringLiteral("Ende"));
+        QVERIFY(holders().isEmpty());
+        QCOMPARE(clipboard(), QByteArray("fremd"));
+    }
+
+    // A list larger than one X request goes in pieces. A reader that takes its time is still
+    // reading when the window closes: it gets every byte, and the holder serves the next paste.
+    void slowPasteCompletesWhileTheWindowCloses()
+    {
+        // Long paths make a list of about 25 MB from a few thousand files.
+        const std::string deep = [] {
+            std::string path;
+            for (int level = 0; level < 14; ++level)
+                path += std::string(240, static_cast<char>('a' + level)) + '/';
+            return path;
+        }();
+        test::TempTree tree({}, test::TempTree::fastBase());
+        tree.add(deep);
+        for (int i = 0; i < 6500; ++i)
+            tree.add(deep + std::to_string(100000 + i) + std::string(200, 'n'));
+        const QStringList paths{QString::fromStdString(tree.root())};
+        const QByteArray expected = listOf(paths);
+        QVERIFY(expected.size() > 20'000'000);
+
+        QProcess* namfex = nullptr;
+        const QString window = startAndDrop(namfex, paths);
+        QVERIFY(!window.isEmpty());
+        // Qt names the MIME type among the targets, the previous owner (xclip) does not.
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard("TARGETS").contains("text/plain"), WaitMs);
+
+        QTemporaryDir out;
+        const QString pasted = out.filePath(QStringLiteral("pasted"));
+        QProcess& reader =
+            m_desktop->start(QStringLiteral(NAMFEX_PEER), {"read", "--step", "262144", "--pause", "25", pasted});
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor([&] { return (said += reader.readAllStandardOutput()).contains('\n'); }, WaitMs));
+        QCOMPARE(said.trimmed(), "incremental " + QByteArray::number(expected.size()));
+
+        // The first piece is being read: the window closes now.
+        m_desktop->pressKeys(window, QStringLiteral("alt+e"));
+        QVERIFY(reader.waitForFinished(WaitMs + 40000));
+        said += reader.readAllStandardOutput();
+        QCOMPARE(reader.exitCode(), 0);
+        QVERIFY2(said.contains("done"), said.constData());
+        QVERIFY(readFile(pasted) == expected);
+        QVERIFY(namfex->waitForFinished(WaitMs));
+        QCOMPARE(namfex->exitCode(), 0);
+
+        QCOMPARE(holders().size(), 1);
+        QVERIFY(clipboard() == expected);
+        copyElsewhere("danach");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+    }
+
+    void clipboardManagerGetsTheList_data()
+    {
+        QTest::addColumn<bool>("refuses");
+        QTest::newRow("saves") << false;
+        QTest::newRow("refuses") << true;
+    }
+
+    // A clipboard manager is asked to save the list; when it refuses, the holder keeps it.
+    void clipboardManagerGetsTheList()
+    {
+        QFETCH(bool, refuses);
+        test::TempTree tree{"eins.txt", "zwei.txt"};
+        const QStringList paths{QString::fromStdString(tree.root())};
+        const QByteArray expected = listOf(paths);
+        QTemporaryDir out;
+        const QString saved = out.filePath(QStringLiteral("saved"));
+        QStringList arguments{"manager"};
+        if (refuses)
+            arguments << "--refuse";
+        QProcess& manager = m_desktop->start(QStringLiteral(NAMFEX_PEER), arguments << saved);
+        QVERIFY(manager.waitForReadyRead(WaitMs));
+        QCOMPARE(manager.readLine().trimmed(), QByteArray("managing"));
+
+        QProcess* namfex = nullptr;
+        const QString window = startAndDrop(namfex, paths);
+        QVERIFY(!window.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard("UTF8_STRING"), expected, WaitMs);
+        end(*namfex, window, QStringLiteral("Ende"));
+        QVERIFY(manager.waitForFinished(WaitMs));
+        QCOMPARE(manager.readAll().trimmed(), refuses ? QByteArray("refused") : QByteArray("saved"));
+        if (refuses) {
+            QCOMPARE(holders().size(), 1);
+            QCOMPARE(clipboard(), expected);
+            copyElsewhere("weiter");
+            QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+        } else {
+            QCOMPARE(readFile(saved), expected);
+            QVERIFY(holders().isEmpty());
+        }
+    }
+
+    // namfex-list --copy leaves exactly what it would print on the clipboard, and returns.
+    void namfexListCopies()
+    {
+        test::TempTree tree{"x/Bär.txt", "x/tief/c.txt", "x/a.txt"};
+        const QStringList paths{QString::fromStdString(tree.path("x"))};
+        const QByteArray expected = listOf(paths);
+        QVERIFY(!expected.isEmpty());
+        int status = -1;
+        QByteArray errors;
+        const QByteArray out =
+            m_desktop->run(QStringLiteral(NAMFEX_LIST), QStringList{"--copy"} + paths, &status, &errors);
+        QCOMPARE(status, 0);
+        QCOMPARE(out, QByteArray());
+        QCOMPARE(QString::fromUtf8(errors), QStringLiteral("namfex-list: 3 Namen in die Zwischenablage kopiert.\n"));
+        QCOMPARE(holders().size(), 1);
+        QCOMPARE(clipboard(), expected);
+        QCOMPARE(clipboard("text/plain"), expected);
+
+        // A second copy replaces the first: its holder ends, the new one serves.
+        const QList<pid_t> first = holders();
+        m_desktop->run(QStringLiteral(NAMFEX_LIST), {"--copy", "--no-path", paths.first()}, &status, &errors);
+        QCOMPARE(status, 0);
+        QCOMPARE(QString::fromUtf8(errors), QStringLiteral("namfex-list: 3 Namen in die Zwischenablage kopiert.\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(holders().size() == 1 && holders() != first, 1000);
+        QCOMPARE(clipboard(), QByteArray("a.txt\r\nBär.txt\r\nc.txt\r\n"));
+
+        copyElsewhere("ende");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+    }
+
+    // Installed, namfex-list finds the holder in the program folder.
+    void installedNamfexListCopies()
+    {
+        QTemporaryDir prefix;
+        int status = -1;
+        const QByteArray log = m_desktop->run(QStringLiteral(NAMFEX_CMAKE),
+                                              {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
+        QVERIFY2(status == 0, log.constData());
+        const QString installedHolder = prefix.path() + QStringLiteral("/lib/namfex/namfex-clipboard");
+        // Whatever happens below, the installed holder does not outlive the test.
+        const std::unique_ptr<void, std::function<void(void*)>> stopHolders(this, [&](void*) {
+            for (const pid_t pid : holders(installedHolder))
+                ::kill(pid, SIGTERM);
+        });
+        test::TempTree tree{"b.txt", "a.txt"};
+        const QStringList paths{QString::fromStdString(tree.root())};
+        const QByteArray expected = listOf(paths);
+        m_desktop->run(prefix.path() + QStringLiteral("/bin/namfex-list"), QStringList{"--copy"} + paths, &status);
+        QCOMPARE(status, 0);
+        QCOMPARE(holders(installedHolder).size(), 1);
+        QCOMPARE(clipboard(), expected);
+        copyElsewhere("installiert");
+        QTRY_VERIFY_WITH_TIMEOUT(holders(installedHolder).isEmpty(), 1000);
+    }
+
+    void namfexListCopyNeedsADisplay_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("none") << QString();
+        QTest::newRow("unreachable") << QStringLiteral(":4711");
+    }
+
+    void namfexListCopyNeedsADisplay()
+    {
+        QFETCH(QString, display);
+        test::TempTree tree{"a.txt"};
+        const QProcessEnvironment saved = m_desktop->environment();
+        if (display.isEmpty())
+            m_desktop->environment().remove(QStringLiteral("DISPLAY"));
+        else
+            m_desktop->environment().insert(QStringLiteral("DISPLAY"), display);
+        int status = -1;
+        QByteArray errors;
+        const QByteArray out = m_desktop->run(QStringLiteral(NAMFEX_LIST),
+                                              {"--copy", QString::fromStdString(tree.root())}, &status, &errors);
+        m_desktop->environment() = saved;
+        QCOMPARE(status, 2);
+        QCOMPARE(out, QByteArray());
+        QCOMPARE(QString::fromUtf8(errors),
+                 QStringLiteral("namfex-list: Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die "
+                                "Zwischenablage gestellt werden.\n"));
+        QVERIFY(holders().isEmpty());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A private home, settings folder and runtime folder for this run and everything it starts.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QString runtime = home.path() + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
+    QCoreApplication app(argc, argv);
+    ClipboardTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "clipboard_test.moc"

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+namespace namfex::test {
+
+// A desktop of its own for end-to-end tests: Xvfb with openbox, programs started on it and
+// stopped again by their ids, and real drags with xdotool from a drag source program.
+class XDesktop
+{
+public:
+    static constexpr int WaitMs = 20000;
+
+    // The tools it needs; empty when all are installed, else the first one missing.
+    static QString missingTool()
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xclip", "xprop"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return QString::fromLatin1(tool);
+        }
+        return {};
+    }
+
+    ~XDesktop()
+    {
+        stopAll();
+        for (auto it = m_desktop.rbegin(); it != m_desktop.rend(); ++it)
+            stop(**it);
+    }
+
+    // Starts the X server and the window manager; false when either did not come up.
+    bool start()
+    {
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        for (const char* name : {"LC_ALL", "LC_COLLATE", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"})
+            m_env.remove(QString::fromLatin1(name));
+        QProcess& xvfb = start(m_desktop, QStringLiteral("Xvfb"),
+                               {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // With -displayfd 1 the server writes its display number once it takes connections.
+        if (!QTest::qWaitFor(
+                [&] {
+                    xvfb.waitForReadyRead(100);
+                    return xvfb.canReadLine();
+                },
+                WaitMs))
+            return false;
+        const QByteArray display = xvfb.readLine().trimmed();
+        m_env.insert(QStringLiteral("DISPLAY"), ':' + QString::fromLatin1(display));
+        if (!QTest::qWaitFor([&] { return status(QStringLiteral("xprop"), {"-root"}) == 0; }, WaitMs))
+            return false;
+        start(m_desktop, QStringLiteral("openbox"), {"--sm-disable"});
+        return QTest::qWaitFor(
+            [&] {
+                return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            },
+            WaitMs);
+    }
+
+    QProcessEnvironment& environment() { return m_env; }
+
+    // Starts a program on the desktop; it is stopped by stopAll().
+    QProcess& start(const QString& program, const QStringList& arguments)
+    {
+        return start(m_processes, program, arguments);
+    }
+
+    // Stops every program started by start(program, ...), the last first.
+    void stopAll()
+    {
+        for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
+            stop(**it);
+        m_processes.clear();
+    }
+
+    static void stop(QProcess& process)
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate(); // SIGTERM to this process's id
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    }
+
+    // Runs a command to its end and returns its standard output (and its exit status, -1 when
+    // it crashed or did not end in time).
+    QByteArray run(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
+                   QByteArray* errors = nullptr, const QByteArray& input = {})
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_env);
+        process.start(program, arguments);
+        if (!input.isNull()) {
+            process.write(input);
+            process.closeWriteChannel();
+        }
+        const bool ended = process.waitForFinished(WaitMs);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        if (exitCode)
+            *exitCode = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        if (errors)
+            *errors = process.readAllStandardError();
+        return process.readAllStandardOutput();
+    }
+
+    int status(const QString& program, const QStringList& arguments)
+    {
+        int code = -1;
+        run(program, arguments, &code);
+        return code;
+    }
+
+    QStringList windows(const QString& title)
+    {
+        const QString ids = QString::fromLatin1(
+            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), '^' + title + '$'}));
+        return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QString waitForWindow(const QString& title)
+    {
+        QStringList found;
+        if (!QTest::qWaitFor([&] { return !(found = windows(title)).isEmpty(); }, WaitMs))
+            qWarning() << "no window" << title;
+        return found.value(0);
+    }
+
+    void pressKeys(const QString& window, const QString& keys)
+    {
+        run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys});
+    }
+
+    // Starts `dragSource` with `arguments` and drags from it onto the point (x, y) of `target`
+    // until the drop is taken (a busy target refuses it). The source stays to hand over the
+    // data and is stopped by stopAll().
+    bool dragUntilTaken(const QString& dragSource, const QStringList& arguments, const QString& target, int x, int y)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QProcess& source = start(dragSource, QStringList{"--at", "400,300"} + arguments);
+            const QString window = waitForWindow(QStringLiteral("namfex-dragsource"));
+            const QString steps =
+                QStringLiteral("mousemove --window %1 60 60 sleep 0.3 mousedown 1 sleep 0.3 "
+                               "mousemove_relative -- -20 -20 sleep 0.1 mousemove_relative -- -60 -40 sleep 0.1 "
+                               "mousemove_relative -- -80 -60 sleep 0.1 mousemove --window %2 10 20 sleep 0.1 "
+                               "mousemove --window %2 25 35 sleep 0.1 mousemove --window %2 %3 %4 sleep 0.3 "
+                               "mousemove --window %2 %5 %6 sleep 0.3 mouseup 1")
+                    .arg(window, target)
+                    .arg(x)
+                    .arg(y)
+                    .arg(x + 1)
+                    .arg(y + 1);
+            if (status(QStringLiteral("xdotool"), steps.split(QLatin1Char(' '))) != 0)
+                return false;
+            QByteArray result;
+            if (!QTest::qWaitFor([&] { return (result += source.readAllStandardOutput()).contains('\n'); }, WaitMs))
+                return false;
+            if (result.trimmed() == "copy")
+                return true;
+            stop(source);
+            QTest::qWait(500);
+        }
+        return false;
+    }
+
+private:
+    QProcess& start(std::vector<std::unique_ptr<QProcess>>& owner, const QString& program, const QStringList& arguments)
+    {
+        auto& process = *owner.emplace_back(std::make_unique<QProcess>());
+        process.setProcessEnvironment(m_env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel); // in the test's log
+        process.start(program, arguments);
+        if (!process.waitForStarted())
+            qWarning() << "could not start" << program << process.errorString();
+        return process;
+    }
+
+    QProcessEnvironment m_env;
+    std::vector<std::unique_ptr<QProcess>> m_desktop;   // X server and window manager
+    std::vector<std::unique_ptr<QProcess>> m_processes; // started by the current test
+};
+
+} // namespace namfex::test
