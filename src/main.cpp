@@ -45,7 +45,9 @@ int main(int argc, char* argv[])
     messages.setParentWindow(&window);
     DesktopOpener opener;
     MessageBoxQuestion question(ProductName(), &window);
-    MainWindowButtons buttons(window, options, settings, opener, question);
+    // The program ends with its last window: an About dialog left open outlives the main window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindowButtons buttons(window, options, settings, opener, question, [] { QApplication::quit(); });
     window.load();
     return QApplication::exec();
 }

@@ -248,17 +248,32 @@ private:
     std::vector<std::uint32_t> m_sharedEnd;
 };
 
-// The collation order of keyed names (see FolderOrder).
+// Thrown out of a sort's work once it is asked to stop; caught by NameCollator::sort.
+struct SortStopped
+{
+};
+
+void throwIfStopped(const std::atomic<bool>* stop)
+{
+    if (stop && stop->load(std::memory_order_relaxed))
+        throw SortStopped{};
+}
+
+// The collation order of keyed names (see FolderOrder). Gives up the sort it serves, by
+// throwing SortStopped, once `stop` turns true: a relaxed load per comparison costs next to
+// nothing beside the comparison, and it bounds the time to stop on any length of list.
 class NameLess
 {
 public:
-    NameLess(const UCollator* collator, const std::vector<std::string_view>& names, const FolderOrder& folders)
-        : m_collator(collator), m_names(names), m_folders(folders)
+    NameLess(const UCollator* collator, const std::vector<std::string_view>& names, const FolderOrder& folders,
+             const std::atomic<bool>* stop)
+        : m_collator(collator), m_names(names), m_folders(folders), m_stop(stop)
     {
     }
 
     bool operator()(const Keyed& a, const Keyed& b) const
     {
+        throwIfStopped(m_stop);
         if (a.folder == b.folder)
             return keyLess(a, b);
         if (a.folder < b.folder ? !m_folders.entangled(a.folder, b.folder) : !m_folders.entangled(b.folder, a.folder))
@@ -288,6 +303,7 @@ private:
     const UCollator* m_collator;
     const std::vector<std::string_view>& m_names;
     const FolderOrder& m_folders;
+    const std::atomic<bool>* m_stop;
 };
 
 // How many of the first k elements of the stable merge of a and b come from a (ties go to a).
@@ -350,13 +366,13 @@ std::string NameCollator::environmentLocale()
     return "C";
 }
 
-void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
+bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const std::atomic<bool>* stop) const
 {
     // One key per name, then byte comparison of keys: far cheaper than collating pairs.
     // Only names in folders that begin alike are collated as pairs.
     const std::size_t count = names.size();
     if (count < 2)
-        return;
+        return !(stop && stop->load(std::memory_order_relaxed));
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min(threads, MaxSortThreads);
@@ -370,86 +386,122 @@ void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
     std::vector<Keyed> keyed(count);
 
     // Each thread works on its own part of the names, with its own collator.
-    UCollator* clone = threads > 1 ? cloneCollator(m_collator) : nullptr;
+    const std::unique_ptr<UCollator, decltype(&ucol_close)> clone(threads > 1 ? cloneCollator(m_collator) : nullptr,
+                                                                  &ucol_close);
     std::vector<SortPart> parts(clone ? 2 : 1);
     for (std::size_t p = 0; p < parts.size(); ++p) {
         parts[p].begin = count * p / parts.size();
         parts[p].end = count * (p + 1) / parts.size();
-        parts[p].collator = p == 0 ? m_collator : clone;
+        parts[p].collator = p == 0 ? m_collator : clone.get();
     }
+    // A stop ends each thread's work with SortStopped; a helper thread's is passed on to the
+    // calling thread once all helpers have ended.
     const auto onAllParts = [&](const auto& work) {
-        std::vector<std::jthread> helpers;
-        for (std::size_t p = 1; p < parts.size(); ++p)
-            helpers.emplace_back([&, p] { work(parts[p]); });
-        work(parts.front());
+        std::atomic<bool> helperStopped = false;
+        {
+            std::vector<std::jthread> helpers;
+            for (std::size_t p = 1; p < parts.size(); ++p) {
+                helpers.emplace_back([&, p] {
+                    try {
+                        work(parts[p]);
+                    } catch (const SortStopped&) {
+                        helperStopped = true;
+                    }
+                });
+            }
+            work(parts.front());
+        }
+        if (helperStopped)
+            throw SortStopped{};
     };
 
-    // Key every leaf, and every folder once per part.
-    onAllParts([&](SortPart& part) {
-        KeyMaker maker(part.collator);
-        std::unordered_map<std::string_view, std::uint32_t> numbers;
-        std::string_view folder;
-        std::uint32_t number = 0;
-        for (std::size_t i = part.begin; i < part.end; ++i) {
-            std::string_view name = names[i].substr(skip);
-            const std::size_t leaf = m_separatorSplits ? leafStart(name) : 0;
-            if (i == part.begin || name.substr(0, leaf) != folder) {
-                folder = name.substr(0, leaf);
-                const auto [at, added] = numbers.try_emplace(folder, static_cast<std::uint32_t>(part.folders.size()));
-                if (added) {
-                    part.folders.push_back(folder);
-                    part.folderKeys.push_back(part.keys.store(maker.bytes(folder)));
+    try {
+        // Key every leaf, and every folder once per part.
+        onAllParts([&](SortPart& part) {
+            KeyMaker maker(part.collator);
+            std::unordered_map<std::string_view, std::uint32_t> numbers;
+            std::string_view folder;
+            std::uint32_t number = 0;
+            for (std::size_t i = part.begin; i < part.end; ++i) {
+                if ((i & 0xFFF) == 0)
+                    throwIfStopped(stop);
+                std::string_view name = names[i].substr(skip);
+                const std::size_t leaf = m_separatorSplits ? leafStart(name) : 0;
+                if (i == part.begin || name.substr(0, leaf) != folder) {
+                    folder = name.substr(0, leaf);
+                    const auto [at, added] =
+                        numbers.try_emplace(folder, static_cast<std::uint32_t>(part.folders.size()));
+                    if (added) {
+                        part.folders.push_back(folder);
+                        part.folderKeys.push_back(part.keys.store(maker.bytes(folder)));
+                    }
+                    number = at->second;
                 }
-                number = at->second;
+                keyed[i] = maker.key(name.substr(leaf), static_cast<std::uint32_t>(i), number, part.keys);
             }
-            keyed[i] = maker.key(name.substr(leaf), static_cast<std::uint32_t>(i), number, part.keys);
-        }
-    });
-
-    // Number the folders for the whole list and put them in order.
-    std::unordered_map<std::string_view, std::uint32_t> numbers;
-    std::vector<std::string_view> folderKeys;
-    for (SortPart& part : parts) {
-        for (std::size_t f = 0; f < part.folders.size(); ++f) {
-            const auto [at, added] = numbers.try_emplace(part.folders[f], static_cast<std::uint32_t>(folderKeys.size()));
-            if (added)
-                folderKeys.push_back(part.folderKeys[f]);
-            part.folderNumbers.push_back(at->second);
-        }
-    }
-    const FolderOrder order(folderKeys);
-
-    onAllParts([&](SortPart& part) {
-        for (std::size_t i = part.begin; i < part.end; ++i)
-            keyed[i].folder = order.place(part.folderNumbers[keyed[i].folder]);
-        std::stable_sort(keyed.begin() + static_cast<std::ptrdiff_t>(part.begin),
-                         keyed.begin() + static_cast<std::ptrdiff_t>(part.end), NameLess(part.collator, names, order));
-    });
-
-    if (parts.size() == 2) {
-        // The two sorted halves merged stably, also side by side: each thread writes one
-        // half of the result.
-        std::vector<Keyed> merged(count);
-        const Keyed* a = keyed.data();
-        const Keyed* b = keyed.data() + parts[1].begin;
-        const std::size_t na = parts[1].begin, nb = count - na;
-        const std::size_t k = count / 2;
-        const NameLess less(m_collator, names, order);
-        const std::size_t i = mergeSplit(a, na, b, nb, k, less);
-        std::jthread front([&] {
-            std::merge(a, a + i, b, b + (k - i), merged.data(), NameLess(parts[1].collator, names, order));
         });
-        std::merge(a + i, a + na, b + (k - i), b + nb, merged.data() + k, less);
-        front.join();
-        keyed.swap(merged);
+
+        // Number the folders for the whole list and put them in order.
+        std::unordered_map<std::string_view, std::uint32_t> numbers;
+        std::vector<std::string_view> folderKeys;
+        for (SortPart& part : parts) {
+            for (std::size_t f = 0; f < part.folders.size(); ++f) {
+                const auto [at, added] =
+                    numbers.try_emplace(part.folders[f], static_cast<std::uint32_t>(folderKeys.size()));
+                if (added)
+                    folderKeys.push_back(part.folderKeys[f]);
+                part.folderNumbers.push_back(at->second);
+            }
+        }
+        throwIfStopped(stop);
+        const FolderOrder order(folderKeys);
+        throwIfStopped(stop);
+
+        onAllParts([&](SortPart& part) {
+            for (std::size_t i = part.begin; i < part.end; ++i)
+                keyed[i].folder = order.place(part.folderNumbers[keyed[i].folder]);
+            std::stable_sort(keyed.begin() + static_cast<std::ptrdiff_t>(part.begin),
+                             keyed.begin() + static_cast<std::ptrdiff_t>(part.end),
+                             NameLess(part.collator, names, order, stop));
+        });
+
+        if (parts.size() == 2) {
+            // The two sorted halves merged stably, also side by side: each thread writes one
+            // half of the result.
+            std::vector<Keyed> merged(count);
+            const Keyed* a = keyed.data();
+            const Keyed* b = keyed.data() + parts[1].begin;
+            const std::size_t na = parts[1].begin, nb = count - na;
+            const std::size_t k = count / 2;
+            const NameLess less(m_collator, names, order, stop);
+            const std::size_t i = mergeSplit(a, na, b, nb, k, less);
+            bool frontStopped = false;
+            {
+                std::jthread front([&] {
+                    try {
+                        std::merge(a, a + i, b, b + (k - i), merged.data(),
+                                   NameLess(parts[1].collator, names, order, stop));
+                    } catch (const SortStopped&) {
+                        frontStopped = true;
+                    }
+                });
+                std::merge(a + i, a + na, b + (k - i), b + nb, merged.data() + k, less);
+            }
+            if (frontStopped)
+                throw SortStopped{};
+            keyed.swap(merged);
+        }
+        throwIfStopped(stop);
+    } catch (const SortStopped&) {
+        return false; // only the keyed records were touched: the names are as they were
     }
-    ucol_close(clone);
 
     std::vector<std::string_view> sorted;
     sorted.reserve(count);
     for (const Keyed& k : keyed)
         sorted.push_back(names[k.index]);
     names.swap(sorted);
+    return true;
 }
 
 int NameCollator::compare(std::string_view a, std::string_view b) const

@@ -4,6 +4,7 @@
 #include "collect/failure.h"
 #include "collect/resultlist.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,18 @@ struct DropOutcome
     bool abandoned = false;        // stopped on request; the clipboard was left untouched
 };
 
+// How far a drop has got, for a progress display.
+struct DropProgress
+{
+    enum class Phase { Collecting, Sorting, Placing };
+    Phase phase = Phase::Collecting;
+    // While collecting, the names found so far (files and folders, before the name-type
+    // options and the mask); then the names in the list.
+    std::size_t names = 0;
+    // While collecting, the folder whose entries were taken over last; else empty.
+    std::string folder;
+};
+
 // Turns one drop of file and folder paths into the list on the clipboard.
 class DropProcessor
 {
@@ -37,7 +50,16 @@ public:
     // then the directories below it; a file passes the name-type options and the mask. The
     // gathered list (CR LF after every name) goes to the clipboard, also when it is empty.
     // Failures are collected, the rest of the drop is processed.
+    // Whenever the event yield says stop, the drop is abandoned at once, also while the list
+    // is sorted or placed: the clipboard is then left untouched.
     DropOutcome CollectDroppedNames(const std::vector<std::string>& items);
+
+    // Whether the drop keeps progress() up to date while it walks folders (off by default: it
+    // costs a little per folder).
+    void setReportsProgress(bool on);
+    // How far the running drop has got. Kept on the thread that runs the drop: read it there,
+    // between two of the drop's event-loop yields (from a timer of the window, say).
+    DropProgress progress() const;
 
     ResultList& results() { return m_results; }
     DirectoryWalker& walker() { return m_walker; }
@@ -55,6 +77,12 @@ private:
     EventYield& m_yield;
     ResultList m_results;
     DirectoryWalker m_walker;
+
+    DropProgress::Phase m_phase = DropProgress::Phase::Collecting;
+    std::size_t m_found = 0; // names found by this drop outside the running walk
+    bool m_walking = false;
+    WalkProgress m_walkProgress;
+    std::atomic<bool> m_stopSort = false; // asks a sort that runs aside to give up
 };
 
 } // namespace namfex
