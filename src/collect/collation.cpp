@@ -197,6 +197,17 @@ std::size_t leafStart(std::string_view name)
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
+// Thrown out of a sort's work once it is asked to stop; caught by NameCollator::sort.
+struct SortStopped
+{
+};
+
+void throwIfStopped(const std::atomic<bool>* stop)
+{
+    if (stop && stop->load(std::memory_order_relaxed))
+        throw SortStopped{};
+}
+
 // The folders of full paths, in collation order. When the collation elements of "F/x" are
 // those of "F/" followed by those of "x" (see separatorSplits), two names compare as follows:
 // - in the same folder, as their leaves do;
@@ -210,14 +221,18 @@ std::size_t leafStart(std::string_view name)
 class FolderOrder
 {
 public:
-    // keys: each folder's collation key, by folder number.
-    explicit FolderOrder(const std::vector<std::string_view>& keys)
+    // keys: each folder's collation key, by folder number. Gives up with SortStopped once
+    // `stop` turns true (a tree can have millions of folders).
+    FolderOrder(const std::vector<std::string_view>& keys, const std::atomic<bool>* stop)
     {
         const auto count = static_cast<std::uint32_t>(keys.size());
         std::vector<std::uint32_t> order(count);
         for (std::uint32_t i = 0; i < count; ++i)
             order[i] = i;
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            throwIfStopped(stop);
+            return keys[a] < keys[b];
+        });
         std::vector<std::string_view> sorted(count);
         m_place.resize(count);
         for (std::uint32_t place = 0; place < count; ++place) {
@@ -229,6 +244,8 @@ public:
         // that began with them would have the same primary bytes.
         m_sharedEnd.resize(count);
         for (std::uint32_t place = 0; place < count; ++place) {
+            if ((place & 0xFFF) == 0)
+                throwIfStopped(stop);
             const std::string_view primary = sorted[place].substr(0, sorted[place].find('\x01'));
             const auto end = std::partition_point(sorted.begin() + place, sorted.end(),
                                                   [&](std::string_view key) { return key.starts_with(primary); });
@@ -247,17 +264,6 @@ private:
     // By place: the end of the places whose keys begin with this one's primary bytes.
     std::vector<std::uint32_t> m_sharedEnd;
 };
-
-// Thrown out of a sort's work once it is asked to stop; caught by NameCollator::sort.
-struct SortStopped
-{
-};
-
-void throwIfStopped(const std::atomic<bool>* stop)
-{
-    if (stop && stop->load(std::memory_order_relaxed))
-        throw SortStopped{};
-}
 
 // The collation order of keyed names (see FolderOrder). Gives up the sort it serves, by
 // throwing SortStopped, once `stop` turns true: a relaxed load per comparison costs next to
@@ -446,6 +452,8 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
         std::vector<std::string_view> folderKeys;
         for (SortPart& part : parts) {
             for (std::size_t f = 0; f < part.folders.size(); ++f) {
+                if ((f & 0xFFF) == 0)
+                    throwIfStopped(stop);
                 const auto [at, added] =
                     numbers.try_emplace(part.folders[f], static_cast<std::uint32_t>(folderKeys.size()));
                 if (added)
@@ -453,9 +461,7 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
                 part.folderNumbers.push_back(at->second);
             }
         }
-        throwIfStopped(stop);
-        const FolderOrder order(folderKeys);
-        throwIfStopped(stop);
+        const FolderOrder order(folderKeys, stop);
 
         onAllParts([&](SortPart& part) {
             for (std::size_t i = part.begin; i < part.end; ++i)
