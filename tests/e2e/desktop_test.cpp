@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(clipboard(), QByteArray()); // the list went away with its owner
     }
 
-    // A real drop of a large tree (four times 250,000 files) shows the progress window beside
+    // A real drop of a large tree (six times 250,000 files) shows the progress window beside
     // the main window; Esc there cancels the drop, and the clipboard keeps the earlier list.
     void longDropShowsItsProgressAndEscCancelsIt()
     {
@@ -339,7 +339,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), earlier, WaitMs);
 
         const QString largePath = QString::fromStdString(large);
-        QVERIFY(dragUntilTaken({largePath, largePath, largePath, largePath}, mainWindow));
+        QVERIFY(dragUntilTaken(QStringList(6, largePath), mainWindow));
         QStringList progress;
         QVERIFY(QTest::qWaitFor(
             [&] { return !(progress = otherWindows(QStringLiteral("Namfex!"), mainWindow)).isEmpty(); }, WaitMs));
