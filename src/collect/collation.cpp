@@ -173,11 +173,25 @@ bool separatorSplits(const UCollator* collator)
     return splits;
 }
 
+// Thrown out of a sort's work once it is asked to stop; caught by NameCollator::sort.
+struct SortStopped
+{
+};
+
+void throwIfStopped(const std::atomic<bool>* stop)
+{
+    if (stop && stop->load(std::memory_order_relaxed))
+        throw SortStopped{};
+}
+
 // The beginning that all names share, up to and including its last "/".
-std::size_t commonFolderLength(const std::vector<std::string_view>& names)
+std::size_t commonFolderLength(const std::vector<std::string_view>& names, const std::atomic<bool>* stop)
 {
     std::string_view common = names.front();
-    for (const std::string_view name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if ((i & 0xFFF) == 0)
+            throwIfStopped(stop);
+        const std::string_view name = names[i];
         std::size_t same = 0;
         const std::size_t limit = std::min(common.size(), name.size());
         while (same < limit && common[same] == name[same])
@@ -195,17 +209,6 @@ std::size_t leafStart(std::string_view name)
 {
     const std::size_t slash = name.rfind('/');
     return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-// Thrown out of a sort's work once it is asked to stop; caught by NameCollator::sort.
-struct SortStopped
-{
-};
-
-void throwIfStopped(const std::atomic<bool>* stop)
-{
-    if (stop && stop->load(std::memory_order_relaxed))
-        throw SortStopped{};
 }
 
 // The folders of full paths, in collation order. When the collation elements of "F/x" are
@@ -388,8 +391,10 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
     // Full paths below one dropped folder share its path: their keys can do without it.
     // Where the collator allows, a name is keyed by its leaf alone and its folder once for
     // all the names in it (see FolderOrder): leaves are far shorter than paths.
-    const std::size_t skip = m_separatorSplits ? commonFolderLength(names) : 0;
-    std::vector<Keyed> keyed(count);
+    std::size_t skip = 0;
+    // Left uninitialised: its memory is first touched while the names are keyed, where a stop
+    // is heeded, and not all at once here (millions of records take a while to clear).
+    std::unique_ptr<Keyed[]> keyed(new Keyed[count]);
 
     // Each thread works on its own part of the names, with its own collator.
     const std::unique_ptr<UCollator, decltype(&ucol_close)> clone(threads > 1 ? cloneCollator(m_collator) : nullptr,
@@ -422,6 +427,8 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
     };
 
     try {
+        skip = m_separatorSplits ? commonFolderLength(names, stop) : 0;
+
         // Key every leaf, and every folder once per part.
         onAllParts([&](SortPart& part) {
             KeyMaker maker(part.collator);
@@ -466,17 +473,16 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
         onAllParts([&](SortPart& part) {
             for (std::size_t i = part.begin; i < part.end; ++i)
                 keyed[i].folder = order.place(part.folderNumbers[keyed[i].folder]);
-            std::stable_sort(keyed.begin() + static_cast<std::ptrdiff_t>(part.begin),
-                             keyed.begin() + static_cast<std::ptrdiff_t>(part.end),
+            std::stable_sort(keyed.get() + part.begin, keyed.get() + part.end,
                              NameLess(part.collator, names, order, stop));
         });
 
         if (parts.size() == 2) {
             // The two sorted halves merged stably, also side by side: each thread writes one
             // half of the result.
-            std::vector<Keyed> merged(count);
-            const Keyed* a = keyed.data();
-            const Keyed* b = keyed.data() + parts[1].begin;
+            std::unique_ptr<Keyed[]> merged(new Keyed[count]);
+            const Keyed* a = keyed.get();
+            const Keyed* b = keyed.get() + parts[1].begin;
             const std::size_t na = parts[1].begin, nb = count - na;
             const std::size_t k = count / 2;
             const NameLess less(m_collator, names, order, stop);
@@ -485,28 +491,30 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
             {
                 std::jthread front([&] {
                     try {
-                        std::merge(a, a + i, b, b + (k - i), merged.data(),
+                        std::merge(a, a + i, b, b + (k - i), merged.get(),
                                    NameLess(parts[1].collator, names, order, stop));
                     } catch (const SortStopped&) {
                         frontStopped = true;
                     }
                 });
-                std::merge(a + i, a + na, b + (k - i), b + nb, merged.data() + k, less);
+                std::merge(a + i, a + na, b + (k - i), b + nb, merged.get() + k, less);
             }
             if (frontStopped)
                 throw SortStopped{};
             keyed.swap(merged);
         }
-        throwIfStopped(stop);
+
+        std::vector<std::string_view> sorted;
+        sorted.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if ((i & 0xFFF) == 0)
+                throwIfStopped(stop);
+            sorted.push_back(names[keyed[i].index]);
+        }
+        names.swap(sorted);
     } catch (const SortStopped&) {
         return false; // only the keyed records were touched: the names are as they were
     }
-
-    std::vector<std::string_view> sorted;
-    sorted.reserve(count);
-    for (const Keyed& k : keyed)
-        sorted.push_back(names[k.index]);
-    names.swap(sorted);
     return true;
 }
 
