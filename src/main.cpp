@@ -48,7 +48,9 @@ int main(int argc, char* argv[])
     messages.setParentWindow(&window);
     DesktopOpener opener;
     MessageBoxQuestion question(ProductName(), &window);
-    MainWindowButtons buttons(window, options, settings, opener, question);
+    // The program ends with its last window: an About dialog left open outlives the main window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindowButtons buttons(window, options, settings, opener, question, [] { QApplication::quit(); });
     window.load();
 
     // A signal or the end of the session closes the window as "Ende" does; after the last

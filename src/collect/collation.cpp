@@ -176,11 +176,25 @@ bool separatorSplits(const UCollator* collator)
     return splits;
 }
 
+// Thrown out of a sort's work once it is asked to stop; caught by NameCollator::sort.
+struct SortStopped
+{
+};
+
+void throwIfStopped(const std::atomic<bool>* stop)
+{
+    if (stop && stop->load(std::memory_order_relaxed))
+        throw SortStopped{};
+}
+
 // The beginning that all names share, up to and including its last "/".
-std::size_t commonFolderLength(const std::vector<std::string_view>& names)
+std::size_t commonFolderLength(const std::vector<std::string_view>& names, const std::atomic<bool>* stop)
 {
     std::string_view common = names.front();
-    for (const std::string_view name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if ((i & 0xFFF) == 0)
+            throwIfStopped(stop);
+        const std::string_view name = names[i];
         std::size_t same = 0;
         const std::size_t limit = std::min(common.size(), name.size());
         while (same < limit && common[same] == name[same])
@@ -213,14 +227,18 @@ std::size_t leafStart(std::string_view name)
 class FolderOrder
 {
 public:
-    // keys: each folder's collation key, by folder number.
-    explicit FolderOrder(const std::vector<std::string_view>& keys)
+    // keys: each folder's collation key, by folder number. Gives up with SortStopped once
+    // `stop` turns true (a tree can have millions of folders).
+    FolderOrder(const std::vector<std::string_view>& keys, const std::atomic<bool>* stop)
     {
         const auto count = static_cast<std::uint32_t>(keys.size());
         std::vector<std::uint32_t> order(count);
         for (std::uint32_t i = 0; i < count; ++i)
             order[i] = i;
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            throwIfStopped(stop);
+            return keys[a] < keys[b];
+        });
         std::vector<std::string_view> sorted(count);
         m_place.resize(count);
         for (std::uint32_t place = 0; place < count; ++place) {
@@ -232,6 +250,8 @@ public:
         // that began with them would have the same primary bytes.
         m_sharedEnd.resize(count);
         for (std::uint32_t place = 0; place < count; ++place) {
+            if ((place & 0xFFF) == 0)
+                throwIfStopped(stop);
             const std::string_view primary = sorted[place].substr(0, sorted[place].find('\x01'));
             const auto end = std::partition_point(sorted.begin() + place, sorted.end(),
                                                   [&](std::string_view key) { return key.starts_with(primary); });
@@ -251,17 +271,21 @@ private:
     std::vector<std::uint32_t> m_sharedEnd;
 };
 
-// The collation order of keyed names (see FolderOrder).
+// The collation order of keyed names (see FolderOrder). Gives up the sort it serves, by
+// throwing SortStopped, once `stop` turns true: a relaxed load per comparison costs next to
+// nothing beside the comparison, and it bounds the time to stop on any length of list.
 class NameLess
 {
 public:
-    NameLess(const UCollator* collator, const std::vector<std::string_view>& names, const FolderOrder& folders)
-        : m_collator(collator), m_names(names), m_folders(folders)
+    NameLess(const UCollator* collator, const std::vector<std::string_view>& names, const FolderOrder& folders,
+             const std::atomic<bool>* stop)
+        : m_collator(collator), m_names(names), m_folders(folders), m_stop(stop)
     {
     }
 
     bool operator()(const Keyed& a, const Keyed& b) const
     {
+        throwIfStopped(m_stop);
         if (a.folder == b.folder)
             return keyLess(a, b);
         if (a.folder < b.folder ? !m_folders.entangled(a.folder, b.folder) : !m_folders.entangled(b.folder, a.folder))
@@ -291,6 +315,7 @@ private:
     const UCollator* m_collator;
     const std::vector<std::string_view>& m_names;
     const FolderOrder& m_folders;
+    const std::atomic<bool>* m_stop;
 };
 
 // How many of the first k elements of the stable merge of a and b come from a (ties go to a).
@@ -353,13 +378,13 @@ std::string NameCollator::environmentLocale()
     return "C";
 }
 
-void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
+bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const std::atomic<bool>* stop) const
 {
     // One key per name, then byte comparison of keys: far cheaper than collating pairs.
     // Only names in folders that begin alike are collated as pairs.
     const std::size_t count = names.size();
     if (count < 2)
-        return;
+        return !(stop && stop->load(std::memory_order_relaxed));
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min(threads, MaxSortThreads);
@@ -369,8 +394,10 @@ void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
     // Full paths below one dropped folder share its path: their keys can do without it.
     // Where the collator allows, a name is keyed by its leaf alone and its folder once for
     // all the names in it (see FolderOrder): leaves are far shorter than paths.
-    const std::size_t skip = m_separatorSplits ? commonFolderLength(names) : 0;
-    std::vector<Keyed> keyed(count);
+    std::size_t skip = 0;
+    // Left uninitialised: its memory is first touched while the names are keyed, where a stop
+    // is heeded, and not all at once here (millions of records take a while to clear).
+    std::unique_ptr<Keyed[]> keyed(new Keyed[count]);
 
     // Each thread works on its own part of the names, with its own collator.
     const std::unique_ptr<UCollator, decltype(&ucol_close)> clone(threads > 1 ? cloneCollator(m_collator) : nullptr,
@@ -381,8 +408,9 @@ void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
         parts[p].end = count * (p + 1) / parts.size();
         parts[p].collator = p == 0 ? m_collator : clone.get();
     }
-    // Memory may run out on any thread: a helper's failure is handed to this thread, which
-    // throws it once every part has stopped. A part that gets no thread is done here.
+    // A stop ends each thread's work with SortStopped, and memory may run out on any thread: a
+    // helper's failure is handed to the calling thread, which throws it once every part has
+    // ended. A part that gets no thread is done here.
     const auto onAllParts = [&](const auto& work) {
         std::vector<std::exception_ptr> failed(parts.size());
         {
@@ -409,78 +437,102 @@ void NameCollator::sort(std::vector<std::string_view>& names, int threads) const
         }
     };
 
-    // Key every leaf, and every folder once per part.
-    onAllParts([&](SortPart& part) {
-        KeyMaker maker(part.collator);
-        std::unordered_map<std::string_view, std::uint32_t> numbers;
-        std::string_view folder;
-        std::uint32_t number = 0;
-        for (std::size_t i = part.begin; i < part.end; ++i) {
-            std::string_view name = names[i].substr(skip);
-            const std::size_t leaf = m_separatorSplits ? leafStart(name) : 0;
-            if (i == part.begin || name.substr(0, leaf) != folder) {
-                folder = name.substr(0, leaf);
-                const auto [at, added] = numbers.try_emplace(folder, static_cast<std::uint32_t>(part.folders.size()));
-                if (added) {
-                    part.folders.push_back(folder);
-                    part.folderKeys.push_back(part.keys.store(maker.bytes(folder)));
+    try {
+        skip = m_separatorSplits ? commonFolderLength(names, stop) : 0;
+
+        // Key every leaf, and every folder once per part.
+        onAllParts([&](SortPart& part) {
+            KeyMaker maker(part.collator);
+            std::unordered_map<std::string_view, std::uint32_t> numbers;
+            std::string_view folder;
+            std::uint32_t number = 0;
+            for (std::size_t i = part.begin; i < part.end; ++i) {
+                if ((i & 0xFFF) == 0)
+                    throwIfStopped(stop);
+                std::string_view name = names[i].substr(skip);
+                const std::size_t leaf = m_separatorSplits ? leafStart(name) : 0;
+                if (i == part.begin || name.substr(0, leaf) != folder) {
+                    folder = name.substr(0, leaf);
+                    const auto [at, added] =
+                        numbers.try_emplace(folder, static_cast<std::uint32_t>(part.folders.size()));
+                    if (added) {
+                        part.folders.push_back(folder);
+                        part.folderKeys.push_back(part.keys.store(maker.bytes(folder)));
+                    }
+                    number = at->second;
                 }
-                number = at->second;
+                keyed[i] = maker.key(name.substr(leaf), static_cast<std::uint32_t>(i), number, part.keys);
             }
-            keyed[i] = maker.key(name.substr(leaf), static_cast<std::uint32_t>(i), number, part.keys);
-        }
-    });
+        });
 
-    // Number the folders for the whole list and put them in order.
-    std::unordered_map<std::string_view, std::uint32_t> numbers;
-    std::vector<std::string_view> folderKeys;
-    for (SortPart& part : parts) {
-        for (std::size_t f = 0; f < part.folders.size(); ++f) {
-            const auto [at, added] = numbers.try_emplace(part.folders[f], static_cast<std::uint32_t>(folderKeys.size()));
-            if (added)
-                folderKeys.push_back(part.folderKeys[f]);
-            part.folderNumbers.push_back(at->second);
+        // Number the folders for the whole list and put them in order.
+        std::unordered_map<std::string_view, std::uint32_t> numbers;
+        std::vector<std::string_view> folderKeys;
+        for (SortPart& part : parts) {
+            for (std::size_t f = 0; f < part.folders.size(); ++f) {
+                if ((f & 0xFFF) == 0)
+                    throwIfStopped(stop);
+                const auto [at, added] =
+                    numbers.try_emplace(part.folders[f], static_cast<std::uint32_t>(folderKeys.size()));
+                if (added)
+                    folderKeys.push_back(part.folderKeys[f]);
+                part.folderNumbers.push_back(at->second);
+            }
         }
+        const FolderOrder order(folderKeys, stop);
+
+        onAllParts([&](SortPart& part) {
+            for (std::size_t i = part.begin; i < part.end; ++i)
+                keyed[i].folder = order.place(part.folderNumbers[keyed[i].folder]);
+            std::stable_sort(keyed.get() + part.begin, keyed.get() + part.end,
+                             NameLess(part.collator, names, order, stop));
+        });
+
+        if (parts.size() == 2) {
+            // The two sorted halves merged stably, also side by side: each thread writes one
+            // half of the result.
+            std::unique_ptr<Keyed[]> merged(new Keyed[count]);
+            const Keyed* a = keyed.get();
+            const Keyed* b = keyed.get() + parts[1].begin;
+            const std::size_t na = parts[1].begin, nb = count - na;
+            const std::size_t k = count / 2;
+            const NameLess less(m_collator, names, order, stop);
+            const std::size_t i = mergeSplit(a, na, b, nb, k, less);
+            std::exception_ptr frontFailed;
+            const auto mergeFront = [&] {
+                try {
+                    std::merge(a, a + i, b, b + (k - i), merged.get(),
+                               NameLess(parts[1].collator, names, order, stop));
+                } catch (...) {
+                    frontFailed = std::current_exception();
+                }
+            };
+            {
+                std::jthread front;
+                try {
+                    front = std::jthread(mergeFront);
+                } catch (const std::system_error&) {
+                    mergeFront();
+                }
+                std::merge(a + i, a + na, b + (k - i), b + nb, merged.get() + k, less);
+            }
+            if (frontFailed)
+                std::rethrow_exception(frontFailed);
+            keyed.swap(merged);
+        }
+
+        std::vector<std::string_view> sorted;
+        sorted.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if ((i & 0xFFF) == 0)
+                throwIfStopped(stop);
+            sorted.push_back(names[keyed[i].index]);
+        }
+        names.swap(sorted);
+    } catch (const SortStopped&) {
+        return false; // only the keyed records were touched: the names are as they were
     }
-    const FolderOrder order(folderKeys);
-
-    onAllParts([&](SortPart& part) {
-        for (std::size_t i = part.begin; i < part.end; ++i)
-            keyed[i].folder = order.place(part.folderNumbers[keyed[i].folder]);
-        std::stable_sort(keyed.begin() + static_cast<std::ptrdiff_t>(part.begin),
-                         keyed.begin() + static_cast<std::ptrdiff_t>(part.end), NameLess(part.collator, names, order));
-    });
-
-    if (parts.size() == 2) {
-        // The two sorted halves merged stably, also side by side: each thread writes one
-        // half of the result.
-        std::vector<Keyed> merged(count);
-        const Keyed* a = keyed.data();
-        const Keyed* b = keyed.data() + parts[1].begin;
-        const std::size_t na = parts[1].begin, nb = count - na;
-        const std::size_t k = count / 2;
-        const NameLess less(m_collator, names, order);
-        const std::size_t i = mergeSplit(a, na, b, nb, k, less);
-        const auto mergeFront = [&] {
-            std::merge(a, a + i, b, b + (k - i), merged.data(), NameLess(parts[1].collator, names, order));
-        };
-        std::jthread front;
-        try {
-            front = std::jthread(mergeFront);
-        } catch (const std::system_error&) {
-            mergeFront();
-        }
-        std::merge(a + i, a + na, b + (k - i), b + nb, merged.data() + k, less);
-        if (front.joinable())
-            front.join();
-        keyed.swap(merged);
-    }
-
-    std::vector<std::string_view> sorted;
-    sorted.reserve(count);
-    for (const Keyed& k : keyed)
-        sorted.push_back(names[k.index]);
-    names.swap(sorted);
+    return true;
 }
 
 int NameCollator::compare(std::string_view a, std::string_view b) const

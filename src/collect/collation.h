@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@ public:
     // Sorts UTF-8 names in place. Names that compare equal keep their order. Long lists
     // are keyed and sorted in parts on `threads` threads (0: as many as the machine has
     // cores, at most 2); the order is the same for any number.
-    void sort(std::vector<std::string_view>& names, int threads = 0) const;
+    // Once `stop` (if given) turns true, every thread gives up within a few milliseconds:
+    // the names are then left as they were and false is returned.
+    bool sort(std::vector<std::string_view>& names, int threads = 0, const std::atomic<bool>* stop = nullptr) const;
 
     // Negative, zero or positive as a sorts before, with or after b.
     int compare(std::string_view a, std::string_view b) const;

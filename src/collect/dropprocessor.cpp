@@ -28,6 +28,18 @@ DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, Clipboard
 
 DropProcessor::~DropProcessor() = default;
 
+void DropProcessor::setReportsProgress(bool on)
+{
+    m_walker.setProgress(on ? &m_walkProgress : nullptr);
+}
+
+DropProgress DropProcessor::progress() const
+{
+    if (m_phase != DropProgress::Phase::Collecting)
+        return {m_phase, m_results.size(), {}};
+    return {m_phase, m_found + (m_walking ? m_walkProgress.names : 0), m_walkProgress.folder};
+}
+
 bool DropProcessor::takeFound(NameList& found, bool wanted)
 {
     // The list is read once, from first to last; the result list then refers to its bytes
@@ -73,12 +85,18 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
         outcome.outOfMemory = true;
     }
     m_results.Empty();
+    m_phase = DropProgress::Phase::Collecting;
+    m_found = 0;
+    m_walkProgress = {};
     return outcome;
 }
 
 void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& outcome)
 {
     m_results.setActiveListIndex(m_options.isSet(OptSortAlpha) ? 1 : 0);
+    m_phase = DropProgress::Phase::Collecting;
+    m_found = 0;
+    m_walkProgress = {};
 
     for (const std::string& path : items) {
         if (path.find('?') != std::string::npos) {
@@ -87,10 +105,14 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
         } else if (const Attributes attributes = m_fs.attributes(path); attributes.error != FsError::None) {
             outcome.failures.push_back({Failure::Kind::Attributes, path, attributes.error, attributes.code});
         } else if (attributes.isDirectory) {
+            ++m_found;
             if (!m_options.isSet(OptFileNames))
                 m_results.AddToList(path);
             if (m_options.isSet(OptScanSubdirs)) {
+                m_walking = true;
                 WalkOutcome walk = m_walker.WalkDirectory(path, true, false);
+                m_walking = false;
+                m_found += m_walker.FoundFiles().size() + m_walker.FoundDirs().size();
                 outcome.failures.insert(outcome.failures.end(), walk.failures.begin(), walk.failures.end());
                 if (walk.abandoned) {
                     outcome.abandoned = true;
@@ -103,8 +125,10 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                     return;
                 }
             }
-        } else if (!m_options.isSet(OptDirNames) && maskAccepts(path)) {
-            m_results.AddToList(path);
+        } else {
+            ++m_found;
+            if (!m_options.isSet(OptDirNames) && maskAccepts(path))
+                m_results.AddToList(path);
         }
         if (!m_yield.yield()) {
             outcome.abandoned = true;
@@ -112,43 +136,53 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
         }
     }
 
+    if (!outcome.abandoned && m_options.isSet(OptSortAlpha) && m_results.size() > 1)
+        m_phase = DropProgress::Phase::Sorting;
     sort(outcome);
     if (outcome.abandoned)
         return;
-    // A list of millions of names goes out in pieces, with the window served between them.
+    m_phase = DropProgress::Phase::Placing;
+    // A list of millions of names goes out in pieces, with the window served between them;
+    // when the drop is abandoned there, nothing is placed.
     const auto pieces = [&](const std::function<bool(std::string_view)>& write) {
         bool first = true;
         return m_results.GatherInPieces([&](std::string_view piece) {
-            if (!std::exchange(first, false))
-                m_yield.yield();
+            if (!std::exchange(first, false) && !m_yield.yield()) {
+                outcome.abandoned = true;
+                return false;
+            }
             return write(piece);
         });
     };
     outcome.names = m_results.size();
-    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces))
+    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces) && !outcome.abandoned)
         outcome.failures.push_back({Failure::Kind::Clipboard, {}});
 }
 
 void DropProcessor::sort(DropOutcome& outcome)
 {
+    if (outcome.abandoned)
+        return;
     if (m_results.size() < SortAsideFrom) {
         m_results.Sort();
         return;
     }
     // Sorting millions of names takes a while: it runs aside while the window keeps being
-    // served. Without a thread to be had it runs here.
-    std::future<void> sorting;
+    // served, and gives up as soon as the drop is abandoned. Without a thread to be had it
+    // runs here.
+    m_stopSort = false;
+    std::future<bool> sorting;
     try {
-        sorting = std::async(std::launch::async, [this] { m_results.Sort(); });
+        sorting = std::async(std::launch::async, [this] { return m_results.Sort(&m_stopSort); });
     } catch (const std::system_error&) {
         m_results.Sort();
         return;
     }
     while (sorting.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
-        if (!m_yield.yield())
-            outcome.abandoned = true; // noted; the sort still has to end before the list goes
+        if (!m_stopSort && !m_yield.yield())
+            m_stopSort = true;
     }
-    sorting.get();
+    outcome.abandoned = !sorting.get();
 }
 
 } // namespace namfex

@@ -4,6 +4,7 @@
 #include "collect/failure.h"
 #include "collect/resultlist.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct DropOutcome
     std::size_t names = 0;         // names in the list given to the clipboard
 };
 
+// How far a drop has got, for a progress display.
+struct DropProgress
+{
+    enum class Phase { Collecting, Sorting, Placing };
+    Phase phase = Phase::Collecting;
+    // While collecting, the names found so far (files and folders, before the name-type
+    // options and the mask); then the names in the list.
+    std::size_t names = 0;
+    // While collecting, the folder whose entries were taken over last; else empty.
+    std::string folder;
+};
+
 // Turns one drop of file and folder paths into the list on the clipboard.
 class DropProcessor
 {
@@ -40,7 +53,16 @@ public:
     // gathered list (CR LF after every name) goes to the clipboard, also when it is empty.
     // Failures are collected, the rest of the drop is processed. When memory runs out, all
     // that the drop collected is let go and the outcome says so, with nothing else in it.
+    // Whenever the event yield says stop, the drop is abandoned at once, also while the list
+    // is sorted or placed: the clipboard is then left untouched.
     DropOutcome CollectDroppedNames(const std::vector<std::string>& items);
+
+    // Whether the drop keeps progress() up to date while it walks folders (off by default: it
+    // costs a little per folder).
+    void setReportsProgress(bool on);
+    // How far the running drop has got. Kept on the thread that runs the drop: read it there,
+    // between two of the drop's event-loop yields (from a timer of the window, say).
+    DropProgress progress() const;
 
     ResultList& results() { return m_results; }
     FileSystem& fileSystem() { return m_fs; }
@@ -61,6 +83,12 @@ private:
     EventYield& m_yield;
     ResultList m_results;
     DirectoryWalker m_walker;
+
+    DropProgress::Phase m_phase = DropProgress::Phase::Collecting;
+    std::size_t m_found = 0; // names found by this drop outside the running walk
+    bool m_walking = false;
+    WalkProgress m_walkProgress;
+    std::atomic<bool> m_stopSort = false; // asks a sort that runs aside to give up
 };
 
 } // namespace namfex

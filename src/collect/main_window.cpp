@@ -7,6 +7,7 @@
 #include "common/identity.h"
 #include "common/window_placement.h"
 #include "dialogs/clickablepicture.h"
+#include "dialogs/progress_dialog.h"
 #include "dialogs/start_info_dialog.h"
 #include "options/load_options.h"
 #include "options/optionset.h"
@@ -19,6 +20,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -54,6 +56,10 @@ const QString Image1Tip = QStringLiteral("Ziehen Sie die Namen der zu protokolli
                                          "mit der Maus aus deren Ordner auf dieses Icon");
 
 const QString UriListFormat = QStringLiteral("text/uri-list");
+
+// A drop that ends sooner shows no progress, so that quick drops do not flicker.
+constexpr qint64 ShowProgressAfterMs = 500;
+constexpr int ProgressIntervalMs = 250;
 constexpr int ButtonTextMargin = 3; // pixels between a button's caption and its border
 
 QIcon programIcon()
@@ -143,7 +149,7 @@ MainWindow::MainWindow(MainWindowServices services)
       m_options(services.options), m_settings(services.settings), m_messages(services.messages),
       m_sound(services.sound), m_beep(services.beep), m_dialogs(services.dialogs),
       m_frame(new QGroupBox(QStringLiteral("Namen"), this)), m_image(new DropImage(m_frame)),
-      m_dropYield([this] { return m_closeRequested; }), m_soundYield({}, 0),
+      m_dropYield([this] { return m_closeRequested || m_cancelRequested; }), m_soundYield({}, 0),
       m_processor(services.options, services.fileSystem, services.clipboard, services.messages, m_dropYield,
                   std::move(services.collationLocale))
 {
@@ -179,6 +185,11 @@ MainWindow::MainWindow(MainWindowServices services)
     for (std::size_t i = 0; i + 1 < m_buttons.size(); ++i)
         setTabOrder(m_buttons[i], m_buttons[i + 1]);
     m_buttons[OptionsButton]->setFocus();
+
+    m_processor.setReportsProgress(true);
+    m_progressTimer.setInterval(ProgressIntervalMs);
+    m_progressTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_progressTimer, &QTimer::timeout, this, &MainWindow::updateProgress);
 }
 
 MainWindow::~MainWindow() = default;
@@ -201,7 +212,7 @@ void MainWindow::showHint(const QString& text, const QString& id)
 
 void MainWindow::Btn_Click(int index)
 {
-    if (m_busy)
+    if (m_busy && index != EndButton)
         return;
     switch (index) {
     case OptionsButton:
@@ -249,6 +260,20 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     SaveWindowPosition(this, m_settings);
     event->accept();
+    emit closed();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button as Space does, as in the dialogs.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->window() == this) {
+            button->click();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainWindow::setBusy(bool busy)
@@ -283,9 +308,15 @@ void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
     m_image->setBorder(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_dropYield.restart();
+    m_cancelRequested = false;
+    m_dropClock.start();
+    m_progressTimer.start();
     const DropOutcome outcome = m_processor.CollectDroppedNames(*items);
+    m_progressTimer.stop();
+    closeProgress();
     if (outcome.abandoned || outcome.outOfMemory) {
-        // Nothing went to the clipboard: no confirmation. Closing shows nothing more.
+        // Cancelled, closing or out of memory: nothing went to the clipboard, and no
+        // confirmation follows.
         m_image->setBorder(false);
         QApplication::restoreOverrideCursor();
         if (outcome.outOfMemory && !m_closeRequested)
@@ -302,6 +333,33 @@ void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
     if (!outcome.failures.empty())
         m_messages.showMessage(FailureReport(outcome.failures));
     showHint(FormatText(DropHintFirst + DropHintSecond), DropHintId);
+}
+
+void MainWindow::updateProgress()
+{
+    if (!m_progress) {
+        if (m_dropClock.elapsed() < ShowProgressAfterMs || m_cancelRequested || m_closeRequested)
+            return;
+        m_progress = std::make_unique<ProgressDialog>(this);
+        connect(m_progress.get(), &ProgressDialog::cancelRequested, this, [this] { m_cancelRequested = true; });
+        m_progress->showProgress(m_processor.progress());
+        m_progress->openBeside(this);
+        // The pointer says busy but still taking clicks, for "Abbrechen".
+        QApplication::changeOverrideCursor(Qt::BusyCursor);
+        return;
+    }
+    m_progress->showProgress(m_processor.progress());
+}
+
+void MainWindow::closeProgress()
+{
+    if (!m_progress)
+        return;
+    const bool wasActive = m_progress->isActiveWindow();
+    m_progress.reset();
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
+    if (wasActive && isVisible() && !m_closeRequested)
+        activateWindow();
 }
 
 } // namespace namfex

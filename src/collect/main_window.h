@@ -3,7 +3,9 @@
 #include "collect/dropprocessor.h"
 #include "platform/qtservices.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -18,6 +20,7 @@ namespace namfex {
 
 class DialogRunner;
 class FileSystem;
+class ProgressDialog;
 class SettingsStore;
 class SoundPlayer;
 class SystemBeep;
@@ -73,8 +76,10 @@ struct MainWindowServices
 
 // The program's main window: a frame "Namen" with the drop picture and the buttons
 // "&Optionen", "&Hilfe", "&Info" and "&Ende". A drop of files and folders onto the picture
-// puts their names on the clipboard, confirmed by beep, sound and a hint. Closing the window
-// stores its position.
+// puts their names on the clipboard, confirmed by beep, sound and a hint. A drop that runs
+// longer than half a second shows its progress in a window of its own, where it can be
+// cancelled; "&Ende" and the close box cancel a running drop too, then close. Closing the
+// window stores its position. Enter presses the button that has the focus.
 class MainWindow final : public QWidget
 {
     Q_OBJECT
@@ -89,8 +94,9 @@ public:
     // puts the window on top), show, then the start hint; returns when the hint is closed.
     void load();
 
-    // The click on button `index`. "&Ende" closes the window, "test" and unknown indexes do
-    // nothing; 0 to 2 run their actions. Refused while a drop is processed.
+    // The click on button `index`. "&Ende" closes the window (during a drop: once the drop is
+    // cancelled), "test" and unknown indexes do nothing; 0 to 2 run their actions, refused
+    // while a drop is processed.
     void Btn_Click(int index);
 
     // What "&Optionen", "&Hilfe" and "&Info" do; a button without an action does nothing.
@@ -101,12 +107,20 @@ public:
     // From the moment a drop arrives until its confirmation has been closed.
     bool isProcessingDrop() const { return m_busy; }
 
+    // The progress window of the running drop, while it is shown.
+    ProgressDialog* progressDialog() const { return m_progress.get(); }
+
     QPushButton* Btn(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
     DropImage* Image1() const { return m_image; }
     QGroupBox* DropFrame() const { return m_frame; }
 
+signals:
+    // The window has been closed (its position is stored).
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Btn_Options_Click();
@@ -116,6 +130,8 @@ private:
     void Image1_OLEDragDrop(const QMimeData& data);
     void showHint(const QString& text, const QString& id);
     void setBusy(bool busy);
+    void updateProgress();
+    void closeProgress();
 
     OptionSet& m_options;
     SettingsStore& m_settings;
@@ -133,7 +149,11 @@ private:
 
     bool m_busy = false;
     bool m_closeRequested = false;
-    QtEventYield m_dropYield;  // serves the window during the walk; says stop once a close was asked
+    bool m_cancelRequested = false; // by the progress window, for the running drop
+    QElapsedTimer m_dropClock;      // since the running drop began
+    QTimer m_progressTimer;         // shows and updates the progress window, a few times a second
+    std::unique_ptr<ProgressDialog> m_progress;
+    QtEventYield m_dropYield;  // serves the window during the drop; says stop once a cancel or close was asked
     QtEventYield m_soundYield; // the one turn of the event loop after the sound
     DropProcessor m_processor;
 };

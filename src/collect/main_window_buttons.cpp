@@ -8,13 +8,38 @@
 namespace namfex {
 
 MainWindowButtons::MainWindowButtons(MainWindow& window, OptionSet& options, SettingsStore& settings,
-                                     DocumentOpener& opener, QuestionSink& question)
+                                     DocumentOpener& opener, QuestionSink& question, std::function<void()> end)
+    : m_end(std::move(end))
 {
     window.setOptionsAction([&window, &options, &settings, &opener] {
         ShowOptionsDialog(options, settings, &window, opener);
     });
     window.setHelpAction([&opener, &question] { ShowHelp(opener, question); });
-    window.setInfoAction([this, &window, &opener] { ShowInfoForm(m_info, &window, opener); });
+    window.setInfoAction([this, &window, &opener] {
+        const bool opening = !m_info;
+        InfoFormCommercial* form = ShowInfoForm(m_info, &window, opener);
+        if (opening) {
+            // Closed, it deletes itself. (While a widget says it is destroyed, pointers that
+            // track it are not yet empty.)
+            m_infoOpen = true;
+            QObject::connect(form, &QObject::destroyed, &window, [this] {
+                m_infoOpen = false;
+                endWhenAllClosed();
+            });
+        }
+    });
+    QObject::connect(&window, &MainWindow::closed, &window, [this] {
+        m_windowClosed = true;
+        endWhenAllClosed();
+    });
+}
+
+void MainWindowButtons::endWhenAllClosed()
+{
+    if (m_windowClosed && !m_infoOpen && !m_ended && m_end) {
+        m_ended = true;
+        m_end();
+    }
 }
 
 InfoFormCommercial* MainWindowButtons::infoForm() const

@@ -75,14 +75,16 @@ void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameAre
     m_entries.push_back(shaped);
 }
 
-void ResultList::Sort()
+bool ResultList::Sort(const std::atomic<bool>* stop)
 {
     if (m_activeListIndex == 1 && !m_inOrder) {
         if (!m_collator)
             m_collator = std::make_unique<NameCollator>(m_collationLocale);
-        m_collator->sort(m_entries);
+        if (!m_collator->sort(m_entries, 0, stop))
+            return false;
         m_inOrder = true;
     }
+    return true;
 }
 
 bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& write)

@@ -2,6 +2,7 @@
 
 #include "collect/namelist.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,7 +45,9 @@ public:
 
     // Puts the sorted list in order now (Gather does it too, when it has not been done); the
     // unsorted list stays as it is. Touches nothing but this list, so it may run on another thread.
-    void Sort();
+    // Once `stop` (if given) turns true the sort gives up within a few milliseconds, leaves the
+    // list as it was and returns false.
+    bool Sort(const std::atomic<bool>* stop = nullptr);
 
     // The same text, handed to `write` in pieces of about a megabyte, so that it never has
     // to be held whole. Stops and returns false as soon as `write` does.

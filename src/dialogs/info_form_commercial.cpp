@@ -111,12 +111,19 @@ InfoFormCommercial::InfoFormCommercial(QWidget* mainWindow, DocumentOpener& open
     setWindowTitle(ProductName() + QStringLiteral(" - Info"));
     m_webButton->setText(QStringLiteral("TAVISKO im Web besuchen"));
     m_closeButton->setText(QStringLiteral("&Schliessen"));
+    place();
+    // The frame's size is known only once the window manager has put it around the shown dialog.
+    WhenFramed(this, [this] { place(); });
+    m_label->setText(DisplayText(InfoFormText(today)));
+}
+
+void InfoFormCommercial::place()
+{
     const ScreenMetrics screen{Twips::screenWidth(), Twips::screenHeight(), Twips::perPixelX(), Twips::perPixelY()};
     if (IsSmallScreen(screen))
         Twips::move(this, 0.0, 0.0);
     else
         CenterOnScreen(this);
-    m_label->setText(DisplayText(InfoFormText(today)));
 }
 
 QLabel* InfoFormCommercial::Label(int index) const

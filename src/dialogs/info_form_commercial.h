@@ -32,7 +32,8 @@ QString InfoFormText(const QDate& today);
 
 // The About dialog "Namfex! - Info": the banner, the information text, a button that opens
 // the maker's web site (it has the focus: Enter opens the site) and "&Schliessen". Esc does
-// nothing. Modeless; deletes itself when closed.
+// nothing. Modeless; deletes itself when closed. Placed when it is built, and once more when
+// the window manager has framed it, so that its frame and not only its client area is centred.
 class InfoFormCommercial final : public QDialog
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ protected:
 
 private:
     void Btn_Click(int index);
+    // Top-left corner of a small screen, else the middle of the screen, by the outer frame
+    // as far as it is known.
+    void place();
 
     DocumentOpener& m_opener;
     ClickablePicture* m_image = nullptr;

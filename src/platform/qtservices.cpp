@@ -20,11 +20,11 @@ bool QtClipboardSink::setTextInPieces(std::size_t size, const TextPieces& pieces
 {
     QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(size));
-    pieces([&](std::string_view piece) {
+    const bool complete = pieces([&](std::string_view piece) {
         bytes.append(piece.data(), static_cast<qsizetype>(piece.size()));
         return true;
     });
-    return place(bytes);
+    return complete && place(bytes);
 }
 
 bool QtClipboardSink::place(const QByteArray& utf8)

@@ -22,7 +22,8 @@ public:
     // kept the selection).
     bool setText(std::string text) override;
     // Turns the pieces into the clipboard's text one by one, so that the whole list is never
-    // held twice (and the caller can serve the window between pieces).
+    // held twice (and the caller can serve the window between pieces). Places nothing when
+    // the pieces give up before the end.
     bool setTextInPieces(std::size_t size, const TextPieces& pieces) override;
 
 private:

@@ -21,15 +21,17 @@ public:
 
     // The same as setText for a text that comes in pieces. A sink that writes a stream
     // overrides this and so never holds the whole text; by default the pieces are joined.
+    // When `pieces` gives up before the end (returns false), nothing is placed and false is
+    // returned.
     virtual bool setTextInPieces(std::size_t size, const TextPieces& pieces)
     {
         std::string text;
         text.reserve(size);
-        pieces([&](std::string_view piece) {
+        const bool complete = pieces([&](std::string_view piece) {
             text.append(piece);
             return true;
         });
-        return setText(std::move(text));
+        return complete && setText(std::move(text));
     }
 };
 

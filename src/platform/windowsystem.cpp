@@ -1,11 +1,13 @@
 #include "platform/windowsystem.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace namfex {
@@ -103,6 +105,68 @@ void BringToFront(QWidget* window)
 {
     window->raise();
     window->activateWindow();
+}
+
+void KeepOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect outer = window->frameGeometry();
+    QPoint corner = outer.topLeft();
+    corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - outer.width())));
+    corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - outer.height())));
+    if (corner != outer.topLeft())
+        window->move(corner);
+}
+
+namespace {
+
+// Watches a window until its frame is known, then runs its action once and goes.
+class FrameWatch final : public QObject
+{
+public:
+    FrameWatch(QWidget* window, std::function<void()> action)
+        : QObject(window), m_window(window), m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+    // The frame is known once the outer rectangle is larger than the client area.
+    bool framed() const { return m_window->isVisible() && m_window->frameGeometry() != m_window->geometry(); }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // The window manager's framing reaches the window as a move (and resize) after it is shown.
+        const QEvent::Type type = event->type();
+        if (object == m_window && !m_done && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
+            framed())
+            run();
+        return false;
+    }
+
+    void run()
+    {
+        m_done = true;
+        m_window->removeEventFilter(this);
+        deleteLater();
+        m_action();
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_action;
+    bool m_done = false;
+};
+
+} // namespace
+
+void WhenFramed(QWidget* window, std::function<void()> action)
+{
+    auto* watch = new FrameWatch(window, std::move(action));
+    if (watch->framed())
+        watch->run();
 }
 
 bool HandleDialogKey(QKeyEvent* event, QWidget* dialog)

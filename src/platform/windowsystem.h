@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
@@ -37,6 +38,15 @@ void SetAlwaysOnTop(QWidget* window, bool on);
 
 // Brings a window to the front and gives it the input focus.
 void BringToFront(QWidget* window);
+
+// Moves a window, by its outer frame, as little as needed to lie wholly inside the free area
+// of the screen it is on (a window larger than that area keeps its top-left corner inside).
+void KeepOnScreen(QWidget* window);
+
+// Runs `action` once the window manager has framed the shown window: from then on the
+// window's outer size (frame included) is known. At once if it is framed already; never for
+// a window without a frame. The action is forgotten when the window is destroyed.
+void WhenFramed(QWidget* window, std::function<void()> action);
 
 // The keys of the hint and info dialogs: Esc does nothing, Enter and Return press the push
 // button that has the focus, if one has. Returns whether the key was one of these.

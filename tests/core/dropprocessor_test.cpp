@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 using namespace namfex;
 using namfex::test::FakeFileSystem;
@@ -202,6 +204,122 @@ TEST(DropProcessorServingTest, LargeFolderIsTakenOverInBatches)
             ASSERT_TRUE(clipboard.text);
             EXPECT_EQ(std::count(clipboard.text->begin(), clipboard.text->end(), '\n'), std::ptrdiff_t(Files));
         }
+    }
+}
+
+// A tree of 60 folders with 1,000 files each, long names: a sorted list of it is sorted aside
+// and placed in several pieces, with the window served in between.
+FakeFileSystem& largeTree()
+{
+    static FakeFileSystem tree{"/R/"};
+    if (tree.attributes("/R/Ordner 0").error != FsError::None) {
+        for (int d = 0; d < 60; ++d) {
+            const std::string folder = "/R/Ordner " + std::to_string(d);
+            tree.add(folder + "/");
+            for (int f = 0; f < 1000; ++f)
+                tree.add(folder + "/Datei mit einem recht langen Namen " + std::to_string(f) + ".txt");
+        }
+    }
+    return tree;
+}
+constexpr std::size_t LargeTreeFiles = 60000;
+constexpr char SortedFullFiles[] = "01100101000110";
+
+// Notes the drop's progress whenever the window is served; says stop at the first turn in
+// `stopIn`, if given.
+class ProgressYield final : public EventYield
+{
+public:
+    bool yield() override
+    {
+        seen.push_back(processor->progress());
+        return !(stopIn && seen.back().phase == *stopIn);
+    }
+    DropProcessor* processor = nullptr;
+    std::optional<DropProgress::Phase> stopIn;
+    std::vector<DropProgress> seen;
+};
+
+TEST(DropProgressTest, CountsFolderAndPhaseAsTheDropGoes)
+{
+    using Phase = DropProgress::Phase;
+    for (const bool reporting : {true, false}) {
+        SCOPED_TRACE(reporting ? "reporting" : "not reporting");
+        OptionSet options;
+        options.flags = ParseOptionText(QString::fromLatin1(SortedFullFiles));
+        test::RecordingClipboard clipboard;
+        test::RecordingMessages messages;
+        ProgressYield yield;
+        DropProcessor processor(options, largeTree(), clipboard, messages, yield, "de_DE.UTF-8");
+        processor.setReportsProgress(reporting);
+        yield.processor = &processor;
+        const DropOutcome outcome = processor.CollectDroppedNames({"/R"});
+        ASSERT_FALSE(outcome.abandoned);
+        ASSERT_TRUE(clipboard.text);
+
+        // Collecting, then sorting, then placing, each at least once, in this order.
+        std::vector<Phase> phases;
+        for (const DropProgress& p : yield.seen)
+            if (phases.empty() || phases.back() != p.phase)
+                phases.push_back(p.phase);
+        EXPECT_EQ(phases, (std::vector<Phase>{Phase::Collecting, Phase::Sorting, Phase::Placing}));
+
+        std::size_t lastCount = 0;
+        std::set<std::string> folders;
+        int countsDuringWalk = 0;
+        for (const DropProgress& p : yield.seen) {
+            if (p.phase != Phase::Collecting) {
+                EXPECT_EQ(p.names, LargeTreeFiles) << "the names in the list";
+                EXPECT_EQ(p.folder, "");
+                continue;
+            }
+            EXPECT_GE(p.names, lastCount) << "the count only grows";
+            lastCount = p.names;
+            countsDuringWalk += p.names > 1 && p.names < LargeTreeFiles;
+            if (!p.folder.empty())
+                folders.insert(p.folder);
+        }
+        // The folder itself, its 60 folders and their files.
+        EXPECT_EQ(lastCount, 1 + 60 + LargeTreeFiles);
+        if (reporting) {
+            EXPECT_GT(countsDuringWalk, 30) << "counted while the walk goes on";
+            EXPECT_GT(folders.size(), 30u);
+            for (const std::string& folder : folders)
+                EXPECT_TRUE(folder == "/R" || folder.starts_with("/R/Ordner ")) << folder;
+        } else {
+            EXPECT_EQ(countsDuringWalk, 0);
+            EXPECT_TRUE(folders.empty());
+        }
+        EXPECT_EQ(processor.progress().names, 0u) << "nothing held once the drop is done";
+    }
+}
+
+// Abandoned while the list is sorted or placed, the drop stops there: nothing reaches the
+// clipboard, nothing is reported, the list is emptied.
+TEST(DropProgressTest, AbandonedWhileSortingOrPlacingLeavesTheClipboardUntouched)
+{
+    for (const auto phase : {DropProgress::Phase::Sorting, DropProgress::Phase::Placing}) {
+        SCOPED_TRACE(phase == DropProgress::Phase::Sorting ? "sorting" : "placing");
+        OptionSet options;
+        options.flags = ParseOptionText(QString::fromLatin1(SortedFullFiles));
+        test::RecordingClipboard clipboard;
+        test::RecordingMessages messages;
+        ProgressYield yield;
+        yield.stopIn = phase;
+        DropProcessor processor(options, largeTree(), clipboard, messages, yield, "de_DE.UTF-8");
+        yield.processor = &processor;
+        const DropOutcome outcome = processor.CollectDroppedNames({"/R"});
+        EXPECT_TRUE(outcome.abandoned);
+        EXPECT_TRUE(outcome.failures.empty());
+        EXPECT_EQ(clipboard.writes, 0);
+        EXPECT_EQ(yield.seen.back().phase, phase);
+        EXPECT_EQ(processor.results().size(), 0u);
+
+        // The next drop runs to its end.
+        yield.stopIn.reset();
+        EXPECT_FALSE(processor.CollectDroppedNames({"/R"}).abandoned);
+        ASSERT_TRUE(clipboard.text);
+        EXPECT_EQ(std::count(clipboard.text->begin(), clipboard.text->end(), '\n'), std::ptrdiff_t(LargeTreeFiles));
     }
 }
 

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
 using namespace namfex;
 
@@ -148,6 +151,54 @@ TEST(KeySortTest, NamesEqualButForCaseKeepTheirOrderInBothHalves)
         else
             ASSERT_LT(collator.compare(sorted[i - 1], sorted[i]), 0) << "out of order at " << i;
     }
+}
+
+// A sort asked to stop gives up and leaves the names as they were; stopped at any moment on
+// one thread or two, it ends cleanly, and a sort that ended first has put the names in order.
+TEST(KeySortTest, StoppedSortLeavesTheNamesAsTheyWere)
+{
+    for (const std::size_t count : {std::size_t(500), std::size_t(30000)}) {
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(std::to_string(count) + " names, " + std::to_string(threads) + " threads");
+            const std::vector<std::string> names = mixedNames(count, 11);
+            const std::vector<std::string_view> before = views(names);
+            NameCollator collator("de_DE.UTF-8");
+            const std::atomic<bool> stop = true;
+            std::vector<std::string_view> list = before;
+            EXPECT_FALSE(collator.sort(list, threads, &stop));
+            EXPECT_EQ(list, before);
+            const std::atomic<bool> going = false;
+            EXPECT_TRUE(collator.sort(list, threads, &going));
+            EXPECT_NE(list, before);
+        }
+    }
+
+    // Stopped from another thread after a while: keying, sorting the halves or merging them.
+    std::vector<std::string> names = mixedNames(300000, 5);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = "/home/anna/" + std::to_string(i % 97) + "/" + names[i];
+    const std::vector<std::string_view> before = views(names);
+    NameCollator collator("de_DE.UTF-8");
+    int stoppedOnTheWay = 0;
+    for (const int delayMs : {0, 1, 3, 10, 30, 60, 120}) {
+        SCOPED_TRACE("stopped after " + std::to_string(delayMs) + " ms");
+        std::vector<std::string_view> list = before;
+        std::atomic<bool> stop = false;
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            stop = true;
+        });
+        const bool ended = collator.sort(list, 2, &stop);
+        stopper.join();
+        if (!ended) {
+            EXPECT_EQ(list, before);
+            stoppedOnTheWay += delayMs > 0;
+        } else {
+            for (std::size_t i = 1; i < list.size(); ++i)
+                ASSERT_LE(collator.compare(list[i - 1], list[i]), 0) << "out of order at " << i;
+        }
+    }
+    EXPECT_GT(stoppedOnTheWay, 0);
 }
 
 // A real tree whose folders collate alike or begin alike, with links, dropped sorted: the

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -150,6 +152,41 @@ class DesktopTest : public QObject
             QTest::qWait(500);
         }
         return false;
+    }
+
+    // The window's outer rectangle on the screen: its client area with the frame the window
+    // manager put around it.
+    QRect outerRect(const QString& window)
+    {
+        const QString info = QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
+        QRect client;
+        for (const QString& line : info.split(QLatin1Char('\n'))) {
+            const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+            if (line.contains(QLatin1String("Absolute upper-left X:")))
+                client.moveLeft(value);
+            else if (line.contains(QLatin1String("Absolute upper-left Y:")))
+                client.moveTop(value);
+            else if (line.trimmed().startsWith(QLatin1String("Width:")))
+                client.setWidth(value);
+            else if (line.trimmed().startsWith(QLatin1String("Height:")))
+                client.setHeight(value);
+        }
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QString extents =
+            QString::fromLatin1(run(QStringLiteral("xprop"), {"-id", window, "_NET_FRAME_EXTENTS"}));
+        const QStringList e = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        if (e.size() != 4)
+            return {};
+        return client.adjusted(-e[0].trimmed().toInt(), -e[2].trimmed().toInt(), e[1].trimmed().toInt(),
+                               e[3].trimmed().toInt());
+    }
+
+    // The windows with this title other than `known`.
+    QStringList otherWindows(const QString& title, const QString& known)
+    {
+        QStringList found = windows(title);
+        found.removeAll(known);
+        return found;
     }
 
     QByteArray clipboard()
@@ -288,6 +325,73 @@ private slots:
         copying.closeWriteChannel();
         QVERIFY(copying.waitForFinished(WaitMs));
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), QByteArray("anderes"), WaitMs);
+    }
+
+    // A real drop of a large tree (six times 250,000 files) shows the progress window beside
+    // the main window; Esc there cancels the drop, and the clipboard keeps the earlier list.
+    void longDropShowsItsProgressAndEscCancelsIt()
+    {
+        test::TempTree tree({"klein/a.txt"}, test::TempTree::fastBase());
+        const std::string large = tree.path("gross");
+        for (int d = 0; d < 250; ++d) {
+            const std::string folder = large + "/Ordner " + std::to_string(d);
+            std::filesystem::create_directories(folder);
+            for (int f = 0; f < 1000; ++f)
+                std::ofstream(folder + "/Datei " + std::to_string(f) + ".txt");
+        }
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        QVERIFY(dragUntilTaken({QString::fromStdString(tree.path("klein"))}, mainWindow));
+        const QByteArray earlier = "a.txt\r\n";
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), earlier, WaitMs);
+
+        const QString largePath = QString::fromStdString(large);
+        QVERIFY(dragUntilTaken(QStringList(6, largePath), mainWindow));
+        QStringList progress;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !(progress = otherWindows(QStringLiteral("Namfex!"), mainWindow)).isEmpty(); }, WaitMs));
+        // Beside the main window: 1200 and 800 twips (80 and 53 pixels) from its corner.
+        const QRect main = outerRect(mainWindow);
+        const QRect beside = outerRect(progress.first());
+        QCOMPARE(beside.topLeft(), main.topLeft() + QPoint(80, 53));
+        pressKeys(progress.first(), QStringLiteral("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(otherWindows(QStringLiteral("Namfex!"), mainWindow).isEmpty(), WaitMs);
+        QCOMPARE(clipboard(), earlier);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
+
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+        QCOMPARE(namfex.exitCode(), 0);
+    }
+
+    // The About dialog is centred on the screen by its outer frame. "&Ende" while it is open
+    // closes the main window only: the program ends when the About dialog is closed too.
+    void aboutDialogCentredByItsFrameOutlivesTheMainWindow()
+    {
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        pressKeys(mainWindow, QStringLiteral("alt+i"));
+        const QString about = waitForWindow(QStringLiteral("Namfex! - Info"));
+        QVERIFY(!about.isEmpty());
+        const QRect screen(0, 0, 1024, 768);
+        QRect outer;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                outer = outerRect(about);
+                return !outer.isEmpty() && std::abs(outer.center().x() - screen.center().x()) <= 1 &&
+                       std::abs(outer.center().y() - screen.center().y()) <= 1;
+            }(),
+            WaitMs);
+
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QTRY_VERIFY_WITH_TIMEOUT(windows(QStringLiteral("Namfex!")).isEmpty(), WaitMs);
+        QVERIFY(!namfex.waitForFinished(500));
+        QCOMPARE(windows(QStringLiteral("Namfex! - Info")), QStringList{about});
+        pressKeys(about, QStringLiteral("alt+s"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+        QCOMPARE(namfex.exitCode(), 0);
     }
 
     void nextStartOpensWhereTheWindowWasClosed()

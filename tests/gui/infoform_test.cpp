@@ -79,8 +79,11 @@ private slots:
         QVERIFY(form);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QVERIFY(screen.width() > 640 && screen.height() > 480);
-        QVERIFY(qAbs(form->pos().x() - (screen.width() - form->width()) / 2) <= 1);
-        QVERIFY(qAbs(form->pos().y() - (screen.height() - form->height()) / 2) <= 1);
+        // By its outer frame, once the window manager has framed it.
+        const QRect outer = form->frameGeometry();
+        QVERIFY2(outer != form->geometry(), "framed");
+        QVERIFY2(qAbs(outer.x() - (screen.width() - outer.width()) / 2) <= 1, qPrintable(QString::number(outer.x())));
+        QVERIFY2(qAbs(outer.y() - (screen.height() - outer.height()) / 2) <= 1, qPrintable(QString::number(outer.y())));
     }
 
     void textsAndControls()

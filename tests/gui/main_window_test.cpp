@@ -4,12 +4,14 @@
 #include "common/help.h"
 #include "common/identity.h"
 #include "dialogs/info_form_commercial.h"
+#include "dialogs/progress_dialog.h"
 #include "dialogs/start_info_dialog.h"
 #include "gui/guitestmain.h"
 #include "options/optionset.h"
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
 #include "support/endlessfilesystem.h"
+#include "support/fakefilesystem.h"
 #include "support/guirecorders.h"
 #include "support/memorylimit.h"
 #include "support/temptree.h"
@@ -23,9 +25,14 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 using namespace namfex;
@@ -59,6 +66,39 @@ bool dropOn(QWidget* target, const QMimeData& data)
     QDropEvent drop(QPointF(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return enter.isAccepted() && drop.isAccepted();
+}
+
+// A file system that takes its time: every directory listing waits `delayMs` first, as on a
+// slow network share.
+class SlowFileSystem final : public FileSystem
+{
+public:
+    explicit SlowFileSystem(FileSystem& fs) : m_fs(fs) {}
+    Attributes attributes(const std::string& path) override { return m_fs.attributes(path); }
+    FsError listDirectory(const std::string& path, DirListing& out, int& code) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+        return m_fs.listDirectory(path, out, code);
+    }
+    std::atomic<int> delayMs = 0;
+
+private:
+    FileSystem& m_fs;
+};
+
+// A tree of `folders` folders below /Baum, each with `files` files, in memory; the folders have
+// names too long for the progress window.
+std::unique_ptr<FakeFileSystem> fakeTree(int folders, int files)
+{
+    auto fs = std::make_unique<FakeFileSystem>(std::initializer_list<std::string>{"/Baum/"});
+    for (int d = 0; d < folders; ++d) {
+        const std::string folder =
+            "/Baum/Ein recht langer Ordnername, der nicht ganz in das Fenster passt, Nummer " + std::to_string(d);
+        fs->add(folder + "/");
+        for (int f = 0; f < files; ++f)
+            fs->add(folder + "/Datei " + std::to_string(f) + ".txt");
+    }
+    return fs;
 }
 
 // Logs the window's show with the state it is shown in.
@@ -102,11 +142,13 @@ class MainWindowTest : public QObject
     QStringList m_hints;
     QList<QPoint> m_hintPositions;
 
-    // Builds and loads the window; `watcher`, if given, sees its events from the start.
-    MainWindow& openWindow(QObject* watcher = nullptr, FileSystem& fs = systemFileSystem())
+    // Builds and loads the window on the real file system or `fs`; `watcher`, if given, sees
+    // its events from the start.
+    MainWindow& openWindow(QObject* watcher = nullptr, FileSystem* fs = nullptr)
     {
-        m_window = std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, fs, m_clipboard, m_messages,
-                                                                   m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
+        m_window = std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, fs ? *fs : systemFileSystem(),
+                                                                   m_clipboard, m_messages, m_sound, m_beep, m_dialogs,
+                                                                   "de_DE.UTF-8"});
         if (watcher)
             m_window->installEventFilter(watcher);
         m_window->load();
@@ -553,7 +595,7 @@ private slots:
         }
         EndlessFileSystem fs;
         switchOffHint(QStringLiteral("100"));
-        openWindow(nullptr, fs);
+        openWindow(nullptr, &fs);
         m_log.events.clear();
         ::alarm(60); // a drop that hangs ends the child, and fails the test
         QVERIFY(limitAddressSpace(std::size_t(256) << 20));
@@ -584,8 +626,9 @@ private slots:
         TempTree second{"x/drei.txt"};
         switchOffHint(QStringLiteral("100"));
         MainWindow& window = openWindow();
-        int optionsOpened = 0;
-        window.setOptionsAction([&optionsOpened] { ++optionsOpened; });
+        int actionsRun = 0;
+        window.setOptionsAction([&actionsRun] { ++actionsRun; });
+        window.setInfoAction([&actionsRun] { ++actionsRun; });
         m_log.events.clear();
 
         QMimeData firstData;
@@ -603,15 +646,16 @@ private slots:
             QApplication::sendEvent(window.Image1(), &enter);
             dragRefused = !enter.isAccepted();
             secondTaken = dropOn(window.Image1(), secondData);
+            // ("&Ende" is not refused: it cancels the drop, see cancellingALongDrop.)
             QTest::mouseClick(window.Btn(0), Qt::LeftButton);
-            QTest::mouseClick(window.Btn(4), Qt::LeftButton);
+            QTest::mouseClick(window.Btn(2), Qt::LeftButton);
         });
         QTRY_VERIFY(!window.isProcessingDrop());
 
         QVERIFY(ranDuringDrop);
         QVERIFY(dragRefused);
         QVERIFY(!secondTaken);
-        QCOMPARE(optionsOpened, 0);
+        QCOMPARE(actionsRun, 0);
         QVERIFY(window.isVisible());
         QCOMPARE(clipboardText(), QStringLiteral("eins.txt\r\nzwei.txt\r\n"));
         QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
@@ -620,7 +664,285 @@ private slots:
         QVERIFY(dropAndWait(secondData));
         QCOMPARE(clipboardText(), QStringLiteral("drei.txt\r\n"));
         QTest::mouseClick(window.Btn(0), Qt::LeftButton);
-        QCOMPARE(optionsOpened, 1);
+        QCOMPARE(actionsRun, 1);
+    }
+
+    // A drop held slow shows the progress window after half a second, beside the main window
+    // and owned by it: its phase, a growing count with German digit grouping, and the folder
+    // it reads, elided in the middle to fit. The drop then ends as usual and the window goes.
+    void longDropShowsItsProgress()
+    {
+        const auto tree = fakeTree(300, 10);
+        SlowFileSystem slow(*tree);
+        slow.delayMs = 15;
+        store(QStringLiteral("Options"), QStringLiteral("01100101000110")); // sorted full paths of files
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow(nullptr, &slow);
+        window.move(80, 41);
+        m_log.events.clear();
+
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        QStringList phases, counts, folders;
+        QList<QPoint> positions;
+        bool fits = true;
+        QTimer probe;
+        probe.setInterval(20);
+        connect(&probe, &QTimer::timeout, [&] {
+            ProgressDialog* progress = window.progressDialog();
+            if (!progress || !progress->isVisible())
+                return;
+            if (shownAfter < 0) {
+                shownAfter = clock.elapsed();
+                QCOMPARE(progress->parentWidget(), &window);
+                QCOMPARE(progress->windowTitle(), QStringLiteral("Namfex!"));
+                QCOMPARE(progress->CancelButton()->text(), QStringLiteral("Abbrechen"));
+            }
+            positions.append(progress->pos());
+            phases.append(progress->PhaseLbl()->text());
+            counts.append(progress->CountLbl()->text());
+            folders.append(progress->FolderLbl()->text());
+            for (const QLabel* label : {progress->PhaseLbl(), progress->CountLbl(), progress->FolderLbl()})
+                fits = fits && label->fontMetrics().horizontalAdvance(label->text()) <= label->width();
+        });
+        probe.start();
+        clock.start();
+        QMimeData data;
+        data.setUrls(localUrls({QStringLiteral("/Baum")}));
+        QVERIFY(dropOn(window.Image1(), data));
+        QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 60000));
+        probe.stop();
+        qInfo("drop: %lld ms, progress shown after %lld ms, counts %s", static_cast<long long>(clock.elapsed()),
+              static_cast<long long>(shownAfter), qPrintable(counts.join(QStringLiteral(" | "))));
+
+        QVERIFY2(shownAfter >= 500, "not before half a second");
+        QVERIFY(counts.size() >= 3);
+        QVERIFY(fits);
+        QCOMPARE(positions.first(), window.pos() + QPoint(80, 53)); // 1200 and 800 twips
+        QCOMPARE(phases.first(), QStringLiteral("Namen werden gesammelt …"));
+        // The count grows, in German digit groups.
+        const QRegularExpression count(QStringLiteral("^(\\d{1,3}(?:\\.\\d{3})*) Namen$"));
+        qulonglong last = 0;
+        bool grouped = false;
+        QStringList distinct;
+        for (const QString& text : counts) {
+            const QRegularExpressionMatch match = count.match(text);
+            QVERIFY2(match.hasMatch(), qPrintable(text));
+            const qulonglong value = match.captured(1).remove(QLatin1Char('.')).toULongLong();
+            QVERIFY2(value >= last, qPrintable(text));
+            last = value;
+            grouped = grouped || (value >= 1000 && text.contains(QLatin1Char('.')));
+            if (!distinct.contains(text))
+                distinct.append(text);
+        }
+        QVERIFY2(distinct.size() >= 3, qPrintable(distinct.join(QStringLiteral(" | "))));
+        QVERIFY(grouped);
+        // The folder being read: too long for the window, so its middle gives way.
+        const QRegularExpression folder(QString::fromUtf8("^/Baum/Ein.*….*Nummer \\d+$"));
+        QVERIFY(
+            std::any_of(folders.begin(), folders.end(), [&](const QString& f) { return folder.match(f).hasMatch(); }));
+
+        QCOMPARE(window.progressDialog(), nullptr);
+        QCOMPARE(clipboardText().count(QStringLiteral("\r\n")), 300 * 10);
+        QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
+    }
+
+    // A drop that ends within half a second shows no progress window: quick drops do not flicker.
+    void quickDropShowsNoProgress()
+    {
+        const auto tree = fakeTree(20, 20);
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow(nullptr, tree.get());
+        bool appeared = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] { appeared = appeared || window.progressDialog(); });
+        probe.start(0);
+        QMimeData data;
+        data.setUrls(localUrls({QStringLiteral("/Baum")}));
+        QVERIFY(dropAndWait(data));
+        QVERIFY(!appeared);
+        QCOMPARE(clipboardText().count(QStringLiteral("\r\n")), 20 * 20);
+    }
+
+    void cancellingALongDrop_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Abbrechen") << "Abbrechen" << false;
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("close box of the progress window") << "close box" << false;
+        QTest::newRow("Ende") << "Ende" << true;
+        QTest::newRow("Alt+E") << "Alt+E" << true;
+        QTest::newRow("close box of the main window") << "main close box" << true;
+    }
+
+    // Cancelled, a drop stops at once: no beep, no sound, no hint, the clipboard keeps what it
+    // held, and the window takes the next drop. "&Ende" and the main window's close box
+    // cancel it the same way, then the window closes.
+    void cancellingALongDrop()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        const auto tree = fakeTree(400, 5);
+        SlowFileSystem slow(*tree);
+        slow.delayMs = 15;
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow(nullptr, &slow);
+        m_log.events.clear();
+
+        // The drop runs inside the event loop's turns: what the user does then comes from a timer.
+        QPointer<ProgressDialog> progress;
+        QElapsedTimer clock;
+        bool done = false;
+        QTimer user;
+        user.setInterval(20);
+        connect(&user, &QTimer::timeout, [&] {
+            if (done || !window.progressDialog() || !window.progressDialog()->isVisible())
+                return;
+            progress = window.progressDialog();
+            if (how == QLatin1String("Alt+E") && QApplication::activeWindow() != &window) {
+                window.activateWindow(); // the accelerator works in the active window; pressed at the next turn
+                return;
+            }
+            done = true;
+            clock.start();
+            if (how == QLatin1String("Abbrechen"))
+                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            else if (how == QLatin1String("Esc"))
+                QTest::keyClick(progress->focusWidget(), Qt::Key_Escape);
+            else if (how == QLatin1String("close box"))
+                QVERIFY(!progress->close()); // it stays until the drop has stopped
+            else if (how == QLatin1String("Ende"))
+                QTest::mouseClick(window.Btn(MainWindow::EndButton), Qt::LeftButton);
+            else if (how == QLatin1String("Alt+E"))
+                QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
+            else
+                QVERIFY(!window.close());
+        });
+        user.start();
+        QMimeData data;
+        data.setUrls(localUrls({QStringLiteral("/Baum")}));
+        QVERIFY(dropOn(window.Image1(), data));
+        QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 60000));
+        user.stop();
+        QVERIFY(done);
+        qInfo("stopped %lld ms after %s", static_cast<long long>(clock.elapsed()), qPrintable(how));
+
+        QVERIFY(!progress);
+        QCOMPARE(clipboardText(), Before);
+        QVERIFY(m_hints.isEmpty());
+        QVERIFY(!window.Image1()->hasBorder());
+        if (closes) {
+            QVERIFY(!window.isVisible());
+            QCOMPARE(feedback(), (QStringList{"save", "save"}));
+            return;
+        }
+        QVERIFY(window.isVisible());
+        QVERIFY(feedback().isEmpty());
+        // Ready for the next drop, which runs to its end.
+        slow.delayMs = 0;
+        QVERIFY(dropAndWait(data));
+        QCOMPARE(clipboardText().count(QStringLiteral("\r\n")), 400 * 5);
+        QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
+    }
+
+    // Beside a main window near the screen's corner the progress window is moved onto the
+    // screen; it stays above a main window that is kept on top.
+    void progressWindowKeptOnTheScreenAndOnTop()
+    {
+        const auto tree = fakeTree(200, 5);
+        SlowFileSystem slow(*tree);
+        slow.delayMs = 15;
+        store(QStringLiteral("Options"), QStringLiteral("01010101001010")); // kept on top
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow(nullptr, &slow);
+        const QRect screen = window.screen()->availableGeometry();
+        window.move(screen.right() - 80, screen.bottom() - 200);
+        QRect placed;
+        bool onTop = false;
+        QTimer user;
+        user.setInterval(20);
+        connect(&user, &QTimer::timeout, [&] {
+            if (ProgressDialog* progress = window.progressDialog(); progress && progress->isVisible()) {
+                placed = progress->frameGeometry();
+                onTop = progress->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                progress->CancelButton()->click();
+            }
+        });
+        user.start();
+        QMimeData data;
+        data.setUrls(localUrls({QStringLiteral("/Baum")}));
+        QVERIFY(dropOn(window.Image1(), data));
+        QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 60000));
+        QVERIFY(!placed.isEmpty());
+        QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2").arg(placed.x()).arg(placed.y())));
+        QVERIFY(onTop);
+        QCOMPARE(clipboardText(), Before);
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("key");
+        for (const auto& [index, name] :
+             {std::pair{0, "Optionen"}, std::pair{1, "Hilfe"}, std::pair{2, "Info"}, std::pair{4, "Ende"}}) {
+            QTest::addRow("Return on %s", name) << index << int(Qt::Key_Return);
+            QTest::addRow("Enter on %s", name) << index << int(Qt::Key_Enter);
+        }
+    }
+
+    // Enter presses the main window's focused button, as Space does and as in the dialogs.
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, index);
+        QFETCH(int, key);
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow();
+        QStringList ran;
+        window.setOptionsAction([&ran] { ran.append(QStringLiteral("0")); });
+        window.setHelpAction([&ran] { ran.append(QStringLiteral("1")); });
+        window.setInfoAction([&ran] { ran.append(QStringLiteral("2")); });
+        QVERIFY(activate(&window));
+        window.Btn(index)->setFocus();
+        QTest::keyClick(window.Btn(index), Qt::Key(key));
+        if (index == MainWindow::EndButton) {
+            QVERIFY(!window.isVisible());
+            QVERIFY(ran.isEmpty());
+        } else {
+            QCOMPARE(ran, QStringList{QString::number(index)});
+            QVERIFY(window.isVisible());
+        }
+    }
+
+    // The program ends when its last window has closed: "&Ende" with the About dialog open
+    // closes the main window, and the About dialog stays until it is closed itself.
+    void endWithTheAboutDialogOpenKeepsTheProgramUntilItCloses()
+    {
+        for (const bool aboutOpen : {true, false}) {
+            switchOffHint(QStringLiteral("100"));
+            MainWindow& window = openWindow();
+            RecordingOpener opener;
+            AnsweringQuestion question(true);
+            int ended = 0;
+            MainWindowButtons buttons(window, m_options, m_settings, opener, question, [&ended] { ++ended; });
+            if (aboutOpen)
+                window.Btn_Click(MainWindow::InfoButton);
+            const QPointer<InfoFormCommercial> info = buttons.infoForm();
+            QCOMPARE(bool(info), aboutOpen);
+            QTest::mouseClick(window.Btn(MainWindow::EndButton), Qt::LeftButton);
+            QVERIFY(!window.isVisible());
+            if (!aboutOpen) {
+                QCOMPARE(ended, 1);
+                continue;
+            }
+            QTest::qWait(50);
+            QCOMPARE(ended, 0);
+            QVERIFY(info);
+            QVERIFY(info->isVisible());
+            QTest::mouseClick(info->Btn(3), Qt::LeftButton); // "&Schliessen"
+            QTRY_VERIFY(!info);
+            QCOMPARE(ended, 1);
+        }
     }
 
     void closeRequestDuringADropAbandonsItThenCloses()
