@@ -32,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -68,8 +69,8 @@ bool dropOn(QWidget* target, const QMimeData& data)
     return enter.isAccepted() && drop.isAccepted();
 }
 
-// A file system that takes its time: every directory listing waits `delayMs` first, as on a
-// slow network share.
+// A file system that takes its time: every directory listing waits `delayMs` first, one listing
+// at a time, as on a single slow disk.
 class SlowFileSystem final : public FileSystem
 {
 public:
@@ -77,6 +78,7 @@ public:
     Attributes attributes(const std::string& path) override { return m_fs.attributes(path); }
     FsError listDirectory(const std::string& path, DirListing& out, int& code) override
     {
+        const std::lock_guard lock(m_oneAtATime);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
         return m_fs.listDirectory(path, out, code);
     }
@@ -84,6 +86,7 @@ public:
 
 private:
     FileSystem& m_fs;
+    std::mutex m_oneAtATime;
 };
 
 // A tree of `folders` folders below /Baum, each with `files` files, in memory; the folders have
