@@ -175,17 +175,20 @@ public:
     {
         if (m_abandoned)
             return false;
-        const Clock::time_point now = Clock::now();
-        if (now - m_last >= ServeInterval) {
+        const std::int64_t now = coarseMilliseconds();
+        if (m_last < 0) {
+            m_last = now; // the first wait since the walk yielded on its own
+        } else if (now - m_last >= ServeInterval.count()) {
             m_last = now;
             m_abandoned = !m_yield.yield();
         }
         return !m_abandoned;
     }
-    // The walk yields once per directory on its own: the next wait is measured from there.
+    // The walk yields once per directory on its own: the next wait is measured from the
+    // first time it waits after that (the clock is not read for every directory).
     bool yieldNow()
     {
-        m_last = Clock::now();
+        m_last = -1;
         m_abandoned = m_abandoned || !m_yield.yield();
         return !m_abandoned;
     }
@@ -193,7 +196,7 @@ public:
 
 private:
     EventYield& m_yield;
-    Clock::time_point m_last = Clock::now();
+    std::int64_t m_last = coarseMilliseconds();
     bool m_abandoned = false;
 };
 
@@ -284,13 +287,12 @@ public:
                 return !m_server.abandoned();
             }
             // Another thread lists it: serve the window meanwhile.
-            if (m_changed.wait_for(lock, ServeInterval, [&] { return node.state == State::Done; }))
-                return true;
             lock.unlock();
-            const bool going = m_server.serve();
+            const bool served = m_server.serve(); // starts the clock, or yields when it is time
             lock.lock();
-            if (!going)
+            if (!served)
                 return false;
+            m_changed.wait_for(lock, ServeInterval, [&] { return node.state == State::Done; });
         }
     }
 
