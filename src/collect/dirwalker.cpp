@@ -36,6 +36,8 @@ constexpr auto ServeInterval = std::chrono::milliseconds(50);
 // A listing that waits this many times as long as it computes is bound by the file system
 // (a share, a cold disk): then more listings under way at once pay off.
 constexpr double WaitingRatio = 3.0;
+// How many workers the walk's thread starts at most between two directories.
+constexpr int WorkersStartedAtOnce = 4;
 // How many of the last timed listings the pool's size is taken from.
 constexpr std::size_t RatioSamples = 15;
 // How long a listing that finds no handle left keeps trying again while others give theirs back.
@@ -632,11 +634,14 @@ private:
         }
     }
 
-    // Called on the walk's own thread with the mutex held: starts workers up to the pool's size.
+    // Called on the walk's own thread with the mutex held: starts workers towards the pool's
+    // size, a few per directory, so that the walk's thread is not kept from serving the event
+    // loop while it starts dozens of them.
     void growPool(std::unique_lock<std::mutex>& lock)
     {
         (void)lock;
-        while (static_cast<int>(m_workers.size()) < m_target) {
+        for (int started = 0; started < WorkersStartedAtOnce && static_cast<int>(m_workers.size()) < m_target;
+             ++started) {
             const int index = static_cast<int>(m_workers.size());
             try {
                 m_listers.push_back(std::make_unique<Lister>());
