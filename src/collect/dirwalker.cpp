@@ -36,6 +36,8 @@ constexpr auto ServeInterval = std::chrono::milliseconds(50);
 // A listing that waits this many times as long as it computes is bound by the file system
 // (a share, a cold disk): then more listings under way at once pay off.
 constexpr double WaitingRatio = 3.0;
+// How many workers the walk's thread starts at most between two directories.
+constexpr int WorkersStartedAtOnce = 4;
 // How many of the last timed listings the pool's size is taken from.
 constexpr std::size_t RatioSamples = 15;
 // How long a listing that finds no handle left keeps trying again while others give theirs back.
@@ -175,17 +177,20 @@ public:
     {
         if (m_abandoned)
             return false;
-        const Clock::time_point now = Clock::now();
-        if (now - m_last >= ServeInterval) {
+        const std::int64_t now = coarseMilliseconds();
+        if (m_last < 0) {
+            m_last = now; // the first wait since the walk yielded on its own
+        } else if (now - m_last >= ServeInterval.count()) {
             m_last = now;
             m_abandoned = !m_yield.yield();
         }
         return !m_abandoned;
     }
-    // The walk yields once per directory on its own: the next wait is measured from there.
+    // The walk yields once per directory on its own: the next wait is measured from the
+    // first time it waits after that (the clock is not read for every directory).
     bool yieldNow()
     {
-        m_last = Clock::now();
+        m_last = -1;
         m_abandoned = m_abandoned || !m_yield.yield();
         return !m_abandoned;
     }
@@ -193,7 +198,7 @@ public:
 
 private:
     EventYield& m_yield;
-    Clock::time_point m_last = Clock::now();
+    std::int64_t m_last = coarseMilliseconds();
     bool m_abandoned = false;
 };
 
@@ -284,13 +289,12 @@ public:
                 return !m_server.abandoned();
             }
             // Another thread lists it: serve the window meanwhile.
-            if (m_changed.wait_for(lock, ServeInterval, [&] { return node.state == State::Done; }))
-                return true;
             lock.unlock();
-            const bool going = m_server.serve();
+            const bool served = m_server.serve(); // starts the clock, or yields when it is time
             lock.lock();
-            if (!going)
+            if (!served)
                 return false;
+            m_changed.wait_for(lock, ServeInterval, [&] { return node.state == State::Done; });
         }
     }
 
@@ -630,11 +634,14 @@ private:
         }
     }
 
-    // Called on the walk's own thread with the mutex held: starts workers up to the pool's size.
+    // Called on the walk's own thread with the mutex held: starts workers towards the pool's
+    // size, a few per directory, so that the walk's thread is not kept from serving the event
+    // loop while it starts dozens of them.
     void growPool(std::unique_lock<std::mutex>& lock)
     {
         (void)lock;
-        while (static_cast<int>(m_workers.size()) < m_target) {
+        for (int started = 0; started < WorkersStartedAtOnce && static_cast<int>(m_workers.size()) < m_target;
+             ++started) {
             const int index = static_cast<int>(m_workers.size());
             try {
                 m_listers.push_back(std::make_unique<Lister>());

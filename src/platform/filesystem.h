@@ -149,6 +149,10 @@ struct ThreadUsage
 };
 ThreadUsage threadUsage();
 
+// A monotonic clock in milliseconds that is cheap to read, for pacing: it may advance in
+// steps of a few milliseconds.
+std::int64_t coarseMilliseconds();
+
 // The operating system's file system.
 FileSystem& systemFileSystem();
 

@@ -252,4 +252,15 @@ ThreadUsage threadUsage()
     return usage;
 }
 
+std::int64_t coarseMilliseconds()
+{
+    struct timespec now;
+#ifdef CLOCK_MONOTONIC_COARSE
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0)
+        return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#endif
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 } // namespace namfex
