@@ -1,10 +1,10 @@
 // namfex-list: prints the list that a drop of the given paths onto Namfex! would put on the
 // clipboard, byte for byte, for use in scripts.
 
-#include "collect/dropmessages.h"
 #include "collect/collation.h"
+#include "collect/dropdata.h"
+#include "collect/dropmessages.h"
 #include "collect/dropprocessor.h"
-#include "collect/names.h"
 #include "options/optionpersistence.h"
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace namfex;
@@ -98,38 +97,6 @@ public:
     }
 };
 
-// An absolute path as a file manager would drop it: relative paths are taken from the
-// working folder, "." and ".." are resolved by name, repeated and trailing separators go.
-std::string droppedPath(const char* argument)
-{
-    std::string input = argument;
-    if (input.empty() || input.front() != '/') {
-        std::vector<char> cwd(4096);
-        while (!::getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
-            cwd.resize(cwd.size() * 2);
-        input = std::string(cwd.data()) + "/" + input;
-    }
-    std::vector<std::string_view> parts;
-    std::string_view rest = input;
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    std::string path;
-    for (const std::string_view part : parts)
-        path.append("/").append(part);
-    return replaceInvalidUtf8(path.empty() ? "/" : path);
-}
-
 int usageError(const char* text)
 {
     std::fprintf(stderr, "namfex-list: %s\n%s", text, Usage);
@@ -145,11 +112,12 @@ int main(int argc, char** argv)
     std::vector<const Switch*> switches;
     std::vector<std::string> paths;
 
+    const std::string folder = workingFolder(); // relative paths are taken from there
     bool onlyPaths = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-            paths.push_back(droppedPath(arg));
+            paths.push_back(DroppedPath(arg, folder));
         } else if (std::strcmp(arg, "--") == 0) {
             onlyPaths = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {

@@ -189,6 +189,8 @@ void MainWindow::load()
     LoadOptions(m_options, m_settings, this);
     show();
     showHint(FormatText(StartHintFirst + StartHintSecond + ProductName() + StartHintEnd), StartHintId);
+    m_loaded = true;
+    startWaitingPaths();
 }
 
 void MainWindow::showHint(const QString& text, const QString& id)
@@ -263,17 +265,48 @@ void MainWindow::receiveDrop(std::shared_ptr<const QMimeData> data)
     setBusy(true);
     QTimer::singleShot(0, this, [this, data] {
         Image1_OLEDragDrop(*data);
-        setBusy(false);
-        if (m_closeRequested)
-            close();
+        finishDrop();
     });
+}
+
+void MainWindow::processPaths(std::vector<std::string> items)
+{
+    m_waitingPaths.push_back(std::move(items));
+    startWaitingPaths();
+}
+
+void MainWindow::startWaitingPaths()
+{
+    if (!m_loaded || m_busy || m_closeRequested || m_waitingPaths.empty())
+        return;
+    // Taken like a drop: busy from now on, the work done from the event loop.
+    setBusy(true);
+    QTimer::singleShot(0, this, [this] {
+        std::vector<std::string> items = std::move(m_waitingPaths.front());
+        m_waitingPaths.pop_front();
+        processFileList(items.empty() ? std::nullopt : std::make_optional(std::move(items)));
+        finishDrop();
+    });
+}
+
+void MainWindow::finishDrop()
+{
+    setBusy(false);
+    if (m_closeRequested)
+        close();
+    else
+        startWaitingPaths();
 }
 
 void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
 {
+    processFileList(FileListFromMimeData(data));
+}
+
+void MainWindow::processFileList(const std::optional<std::vector<std::string>>& items)
+{
     if (m_closeRequested)
         return;
-    const std::optional<std::vector<std::string>> items = FileListFromMimeData(data);
     if (!items) {
         m_messages.showInformation(NoFileListText);
         return;

@@ -6,9 +6,12 @@
 #include <QPixmap>
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QGroupBox;
 class QMimeData;
@@ -101,6 +104,12 @@ public:
     // From the moment a drop arrives until its confirmation has been closed.
     bool isProcessingDrop() const { return m_busy; }
 
+    // Paths handed to the window from outside (given to the program on its command line),
+    // processed exactly as a drop of those items: once the window is loaded and no drop runs,
+    // one list after the other in the order they came. An empty list is a drop without a file
+    // list. A close request drops the lists still waiting.
+    void processPaths(std::vector<std::string> items);
+
     QPushButton* Btn(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
     DropImage* Image1() const { return m_image; }
     QGroupBox* DropFrame() const { return m_frame; }
@@ -114,6 +123,9 @@ private:
     void Btn_Info_Click();
     void receiveDrop(std::shared_ptr<const QMimeData> data);
     void Image1_OLEDragDrop(const QMimeData& data);
+    void processFileList(const std::optional<std::vector<std::string>>& items);
+    void startWaitingPaths();
+    void finishDrop();
     void showHint(const QString& text, const QString& id);
     void setBusy(bool busy);
 
@@ -131,8 +143,10 @@ private:
     std::function<void()> m_helpAction;
     std::function<void()> m_infoAction;
 
+    bool m_loaded = false;
     bool m_busy = false;
     bool m_closeRequested = false;
+    std::deque<std::vector<std::string>> m_waitingPaths;
     QtEventYield m_dropYield;  // serves the window during the walk; says stop once a close was asked
     QtEventYield m_soundYield; // the one turn of the event loop after the sound
     DropProcessor m_processor;

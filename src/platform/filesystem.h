@@ -109,4 +109,8 @@ FileSystem& systemFileSystem();
 // The system's text for an error number.
 std::string errorText(int code);
 
+// The process's working folder as the system gives it (its bytes, not decoded); empty when it
+// cannot be read.
+std::string workingFolder();
+
 } // namespace namfex

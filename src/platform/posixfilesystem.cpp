@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace namfex {
 namespace {
@@ -184,6 +185,17 @@ FileSystem& systemFileSystem()
 {
     static PosixFileSystem fs;
     return fs;
+}
+
+std::string workingFolder()
+{
+    std::vector<char> buffer(PATH_MAX);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }
 
 std::string errorText(int code)
