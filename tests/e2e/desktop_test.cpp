@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QUrl>
 #include <QProcess>
 #include <QStandardPaths>
@@ -441,6 +442,64 @@ private slots:
         const QString expected = QUrl::fromLocalFile(root + QStringLiteral("/lib/namfex/hilfe/index.html")).toString();
         QTRY_COMPARE_WITH_TIMEOUT(readAll(opened), expected + '\n', WaitMs);
         pressKeys(window, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // The launcher and the context-menu entries of Dolphin and Nemo are installed with the
+    // program; their command, run as the file manager runs it for a selection of a folder and a
+    // file, hands both to the window. The launcher opens files without claiming any type.
+    void contextMenuEntriesCallTheWindow()
+    {
+        QTemporaryDir prefix;
+        int status = -1;
+        const QByteArray log =
+            run(QStringLiteral(NAMFEX_CMAKE), {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
+        QVERIFY2(status == 0, log.constData());
+        const QString root = prefix.path() + QLatin1Char('/');
+        const QString launcher = root + QStringLiteral("share/applications/com.quorvel.Namfex.desktop");
+        const QString serviceMenu = root + QStringLiteral("share/kio/servicemenus/namfex.desktop");
+        const QString nemoAction = root + QStringLiteral("share/nemo/actions/namfex.nemo_action");
+        QVERIFY(QFileInfo(serviceMenu).isExecutable());
+
+        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
+            for (const QString& entry : {launcher, serviceMenu}) {
+                const QByteArray out = run(QStringLiteral("desktop-file-validate"), {entry}, &status);
+                QVERIFY2(status == 0 && out.trimmed().isEmpty(), out.constData());
+            }
+        }
+        const auto keys = [](const QString& path) {
+            QMap<QString, QStringList> values;
+            for (const QString& line : readAll(path).split(QLatin1Char('\n')))
+                if (line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char('#')))
+                    values[line.section(QLatin1Char('='), 0, 0)] << line.section(QLatin1Char('='), 1);
+            return values;
+        };
+        QVERIFY(!keys(launcher).contains(QStringLiteral("MimeType"))); // never a default application
+        const QString entryName = QStringLiteral("Namen mit Namfex! in die Zwischenablage kopieren");
+        QVERIFY(keys(serviceMenu).value(QStringLiteral("Name")).contains(entryName));
+        QCOMPARE(keys(nemoAction).value(QStringLiteral("Name")), QStringList{entryName});
+
+        test::TempTree tree{"Ordner mit Leerzeichen/b.txt", "Datei 1.txt"};
+        const QStringList selection{QString::fromStdString(tree.path("Ordner mit Leerzeichen")),
+                                    QString::fromStdString(tree.path("Datei 1.txt"))};
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        for (const QString& entry : {launcher, serviceMenu, nemoAction}) {
+            const QStringList exec = keys(entry).value(QStringLiteral("Exec"));
+            QVERIFY2(!exec.isEmpty(), qPrintable(entry));
+            for (const QString& command : exec) {
+                QCOMPARE(command, QStringLiteral("namfex %F"));
+                handOver({selection[1]}); // something else first
+                QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({selection[1]}), WaitMs);
+                // %F: every selected item as an argument of its own.
+                QProcess& chosen = start(root + QStringLiteral("bin/namfex"), selection);
+                QVERIFY(chosen.waitForFinished(WaitMs));
+                QCOMPARE(chosen.exitCode(), 0);
+                QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf(selection), WaitMs);
+            }
+        }
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
     }
 
