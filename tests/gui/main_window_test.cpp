@@ -588,8 +588,7 @@ private slots:
 
         QVERIFY(busyDuringHint);
         QCOMPARE(seen, (QStringList{QStringLiteral("Schritt 1: | ") + Before, "Die gewünschten | eins.txt\r\n",
-                                    "Die gewünschten | zwei.txt\r\n",
-                                    "Die gewünschten | drei.txt\r\neins.txt\r\n"}));
+                                    "Die gewünschten | zwei.txt\r\n", "Die gewünschten | drei.txt\r\neins.txt\r\n"}));
         QCOMPARE(m_log.events.filter(QStringLiteral("information:")), QStringList{NoFileList});
         const int noFileList = static_cast<int>(m_log.events.indexOf(NoFileList));
         QCOMPARE(m_log.events.mid(noFileList - 1, 2), (QStringList{"dialog:StartInfoDialog", NoFileList}));
