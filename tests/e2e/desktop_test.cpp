@@ -530,6 +530,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
         closeDialog(mainWindow);
 
+        // A web address is no file list, as in a drop: only the message, the list stays.
+        handOver({QStringLiteral("https://www.tavisko.example/")});
+        QVERIFY(!waitForDialog(mainWindow).isEmpty());
+        QCOMPARE(clipboard(), listOf({file}));
+        closeDialog(mainWindow);
+
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
     }
@@ -562,6 +568,34 @@ private slots:
         closeDialog(mainWindow);
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // Without paths a start opens a window of its own, as it always did; the window that was
+    // running keeps taking the paths of later starts, also after the other one has closed.
+    void startWithoutPathsOpensAnotherWindow()
+    {
+        test::TempTree tree{"Datei.txt", "Anderes.txt"};
+        const QString file = QString::fromStdString(tree.path("Datei.txt"));
+        const QString other = QString::fromStdString(tree.path("Anderes.txt"));
+        QProcess& first = startNamfex();
+        const QString firstWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!firstWindow.isEmpty());
+        QProcess& second = startNamfex();
+        QStringList shown;
+        QVERIFY(QTest::qWaitFor([&] { return (shown = windows(QStringLiteral("Namfex!"))).size() == 2; }, WaitMs));
+        shown.removeAll(firstWindow);
+        QCOMPARE(second.state(), QProcess::Running);
+
+        handOver({file});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
+        pressKeys(shown.value(0), QStringLiteral("alt+e"));
+        QVERIFY(second.waitForFinished(WaitMs));
+        QCOMPARE(clipboard(), listOf({file})); // the first window holds it
+
+        handOver({other});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({other}), WaitMs);
+        pressKeys(firstWindow, QStringLiteral("alt+e"));
+        QVERIFY(first.waitForFinished(WaitMs));
     }
 
     // While a drop runs (until its hint is closed) later starts are answered at once, and their
