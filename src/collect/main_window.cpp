@@ -54,6 +54,7 @@ const QString Image1Tip = QStringLiteral("Ziehen Sie die Namen der zu protokolli
 
 const QString UriListFormat = QStringLiteral("text/uri-list");
 constexpr int ButtonTextMargin = 3; // pixels between a button's caption and its border
+constexpr int ModalWaitMs = 200;
 
 QIcon programIcon()
 {
@@ -142,7 +143,7 @@ MainWindow::MainWindow(MainWindowServices services)
       m_options(services.options), m_settings(services.settings), m_messages(services.messages),
       m_sound(services.sound), m_beep(services.beep), m_dialogs(services.dialogs),
       m_frame(new QGroupBox(QStringLiteral("Namen"), this)), m_image(new DropImage(m_frame)),
-      m_dropYield([this] { return m_closeRequested; }), m_soundYield({}, 0),
+      m_modalWait(new QTimer(this)), m_dropYield([this] { return m_closeRequested; }), m_soundYield({}, 0),
       m_processor(services.options, services.fileSystem, services.clipboard, services.messages, m_dropYield,
                   std::move(services.collationLocale))
 {
@@ -158,6 +159,9 @@ MainWindow::MainWindow(MainWindowServices services)
     m_image->setPixmap(QPixmap(QStringLiteral(":/namfex/namfex48.png")));
     m_image->setToolTip(Image1Tip);
     connect(m_image, &DropImage::dropped, this, &MainWindow::receiveDrop);
+    m_modalWait->setSingleShot(true);
+    m_modalWait->setInterval(ModalWaitMs);
+    connect(m_modalWait, &QTimer::timeout, this, &MainWindow::startWaitingPaths);
 
     const struct
     {
@@ -279,6 +283,12 @@ void MainWindow::startWaitingPaths()
 {
     if (!m_loaded || m_busy || m_closeRequested || m_waitingPaths.empty())
         return;
+    if (QApplication::activeModalWidget()) {
+        // The options dialog or a question is open: as no drop reaches the window then, the
+        // paths wait until it is closed.
+        m_modalWait->start();
+        return;
+    }
     // Taken like a drop: busy from now on, the work done from the event loop.
     setBusy(true);
     QTimer::singleShot(0, this, [this] {

@@ -16,6 +16,7 @@
 class QGroupBox;
 class QMimeData;
 class QPushButton;
+class QTimer;
 
 namespace namfex {
 
@@ -105,9 +106,10 @@ public:
     bool isProcessingDrop() const { return m_busy; }
 
     // Paths handed to the window from outside (given to the program on its command line),
-    // processed exactly as a drop of those items: once the window is loaded and no drop runs,
-    // one list after the other in the order they came. An empty list is a drop without a file
-    // list. A close request drops the lists still waiting.
+    // processed exactly as a drop of those items: once the window is loaded, no drop runs and
+    // no dialog of the program is open modally, one list after the other in the order they
+    // came. An empty list is a drop without a file list. A close request drops the lists still
+    // waiting.
     void processPaths(std::vector<std::string> items);
 
     QPushButton* Btn(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
@@ -147,6 +149,7 @@ private:
     bool m_busy = false;
     bool m_closeRequested = false;
     std::deque<std::vector<std::string>> m_waitingPaths;
+    QTimer* m_modalWait; // looks again for the paths waiting while a modal dialog is open
     QtEventYield m_dropYield;  // serves the window during the walk; says stop once a close was asked
     QtEventYield m_soundYield; // the one turn of the event loop after the sound
     DropProcessor m_processor;

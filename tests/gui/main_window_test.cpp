@@ -594,6 +594,27 @@ private slots:
         QCOMPARE(m_log.events.mid(noFileList - 1, 2), (QStringList{"dialog:StartInfoDialog", NoFileList}));
     }
 
+    // No drop reaches the window while the options dialog is open, and handed paths wait too.
+    void handedPathsWaitWhileAModalDialogIsOpen()
+    {
+        TempTree tree{"a/eins.txt"};
+        switchOffHint(QStringLiteral("100"));
+        switchOffHint(QStringLiteral("200"));
+        MainWindow& window = openWindow();
+        QDialog options(&window);
+        options.setModal(true);
+        options.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &options);
+
+        window.processPaths({tree.path("a")});
+        QTest::qWait(600);
+        QCOMPARE(clipboardText(), Before);
+        QVERIFY(!window.isProcessingDrop());
+        options.hide();
+        QTRY_COMPARE(clipboardText(), QStringLiteral("eins.txt\r\n"));
+        QTRY_VERIFY(!window.isProcessingDrop());
+    }
+
     void closeRequestDuringADropAbandonsItThenCloses()
     {
         TempTree tree{"a/eins.txt", "a/b/zwei.txt", "c/drei.txt"};
