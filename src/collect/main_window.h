@@ -149,7 +149,7 @@ private:
     bool m_busy = false;
     bool m_closeRequested = false;
     std::deque<std::vector<std::string>> m_waitingPaths;
-    QTimer* m_modalWait; // looks again for the paths waiting while a modal dialog is open
+    QTimer* m_modalWait;       // looks again for the paths waiting while a modal dialog is open
     QtEventYield m_dropYield;  // serves the window during the walk; says stop once a close was asked
     QtEventYield m_soundYield; // the one turn of the event loop after the sound
     DropProcessor m_processor;
