@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QUrl>
 #include <QProcess>
@@ -46,6 +47,7 @@ class DesktopTest : public QObject
     std::vector<std::unique_ptr<QProcess>> m_desktop;   // X server, window manager, sound server
     std::vector<std::unique_ptr<QProcess>> m_processes; // started by the current test
     bool m_soundServer = false;
+    QHash<QStringList, QByteArray> m_lists; // listOf's results in the current test
 
     QProcess& start(const QString& program, const QStringList& arguments)
     {
@@ -194,14 +196,17 @@ class DesktopTest : public QObject
         QCOMPARE(process.exitCode(), 0);
     }
 
-    // What a drop of the paths would put on the clipboard, as namfex-list prints it.
+    // What a drop of the paths would put on the clipboard, as namfex-list prints it. Kept for
+    // the test, so that a wait for the clipboard does not run namfex-list at every look.
     QByteArray listOf(const QStringList& paths)
     {
+        if (const auto known = m_lists.constFind(paths); known != m_lists.cend())
+            return *known;
         int status = -1;
         const QByteArray list = run(QStringLiteral(NAMFEX_LIST), paths, &status);
         if (status != 0)
             qWarning() << "namfex-list failed for" << paths;
-        return list;
+        return m_lists[paths] = list;
     }
 
     // Where the window of this user on this display takes the paths of later starts.
@@ -315,6 +320,7 @@ private slots:
         for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
             stop(**it);
         m_processes.clear();
+        m_lists.clear();
     }
 
     void cleanupTestCase()
@@ -499,6 +505,53 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf(selection), WaitMs);
             }
         }
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // GNOME Files runs a script with the selected names as arguments, relative to the shown
+    // folder, which is its working folder. The lines the help page gives to set up that script,
+    // run as they stand, make one that hands the selection to the window.
+    void scriptFromTheHelpPageHandsTheSelectionOver()
+    {
+        const QString page = readAll(QStringLiteral(NAMFEX_PROGRAM_FOLDER "/hilfe/index.html"));
+        QString lines;
+        for (const QString& block : page.split(QStringLiteral("<pre><code>")))
+            if (block.contains(QLatin1String("nautilus/scripts")))
+                lines = block.section(QStringLiteral("</code></pre>"), 0, 0);
+        QVERIFY(!lines.isEmpty());
+        lines.replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+
+        QTemporaryDir home;
+        QTemporaryDir tools; // `namfex` on the PATH, as installed
+        QVERIFY(QFile::link(QStringLiteral(NAMFEX_PROGRAM), tools.path() + QStringLiteral("/namfex")));
+        const QProcessEnvironment saved = m_env;
+        m_env.insert(QStringLiteral("HOME"), home.path());
+        int status = -1;
+        run(QStringLiteral("sh"), {"-c", lines}, &status);
+        m_env = saved;
+        QCOMPARE(status, 0);
+        const QString script =
+            home.path() +
+            QStringLiteral("/.local/share/nautilus/scripts/Namen mit Namfex! in die Zwischenablage kopieren");
+        QVERIFY(QFileInfo(script).isExecutable());
+
+        test::TempTree tree{"Ordner/b.txt", "Datei 1.txt"};
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        QProcess& selection = *m_processes.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("PATH"), tools.path() + ':' + m_env.value(QStringLiteral("PATH")));
+        selection.setProcessEnvironment(env);
+        selection.setWorkingDirectory(QFileInfo(QString::fromStdString(tree.path("Ordner"))).path());
+        selection.start(script, {QStringLiteral("Ordner"), QStringLiteral("Datei 1.txt")});
+        QVERIFY(selection.waitForFinished(WaitMs));
+        QCOMPARE(selection.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            clipboard(),
+            listOf({QString::fromStdString(tree.path("Ordner")), QString::fromStdString(tree.path("Datei 1.txt"))}),
+            WaitMs);
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
     }
