@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build and run Namfex!, with --with-tests also those
-# the tests need, with --with-packaging those the Debian package needs, and any further
-# packages named. Idempotent: packages already present are left as they are.
-#   scripts/install-deps.sh [--with-tests] [--with-packaging] [PACKAGE...]
+# the tests need, with --with-packaging those the Debian package needs, with --with-file-managers
+# the file managers whose context-menu entries Namfex! installs (to try them by hand), and any
+# further packages named. Idempotent: packages already present are left as they are.
+#   scripts/install-deps.sh [--with-tests] [--with-packaging] [--with-file-managers] [PACKAGE...]
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libicu-dev libxcb1-dev
@@ -12,12 +13,15 @@ run_pkgs=(libcanberra-pulse fonts-liberation2)
 # The end-to-end tests start their own X server, window manager and sound server.
 test_pkgs=(xvfb x11-utils xclip xdotool openbox pulseaudio desktop-file-utils appstream)
 package_pkgs=(dpkg-dev file)
+# KDE's Dolphin and Cinnamon's Nemo read the entries installed under share/kio and share/nemo.
+file_manager_pkgs=(dolphin nemo)
 
 want=("${build_pkgs[@]}" "${run_pkgs[@]}")
 for arg in "$@"; do
   case "$arg" in
     --with-tests) want+=("${test_pkgs[@]}") ;;
     --with-packaging) want+=("${package_pkgs[@]}") ;;
+    --with-file-managers) want+=("${file_manager_pkgs[@]}") ;;
     -*) echo "unknown option: $arg" >&2; exit 2 ;;
     *) want+=("$arg") ;;
   esac

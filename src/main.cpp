@@ -1,9 +1,13 @@
 // Namfex!: the window program. Builds the services, opens the main window and runs the
-// event loop until the window is closed.
+// event loop until the window is closed. Paths on the command line are processed as a drop of
+// those items: by the window already running for this user on this display if there is one
+// (this start then ends at once), else by this start's window as its first drop.
 
 #include "collect/collation.h"
+#include "collect/dropdata.h"
 #include "collect/main_window.h"
 #include "collect/main_window_buttons.h"
+#include "collect/pathrequest.h"
 #include "common/identity.h"
 #include "options/optionset.h"
 #include "options/settingsstore.h"
@@ -11,6 +15,7 @@
 #include "platform/clipboardholder.h"
 #include "platform/clipboardkeeper.h"
 #include "platform/filesystem.h"
+#include "platform/instancechannel.h"
 #include "platform/qtservices.h"
 #include "platform/question.h"
 #include "platform/quitsignals.h"
@@ -21,6 +26,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 
 using namespace namfex;
 
@@ -33,6 +39,28 @@ int main(int argc, char* argv[])
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+
+    // What Qt took for itself is gone from the arguments; the rest are paths, as their bytes.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> paths =
+        FileListFromArguments(arguments, workingFolder(), systemFileSystem()).value_or(std::vector<std::string>{});
+    std::optional<std::string> request;
+    if (!arguments.empty() && !(request = PathRequest::Encode(paths))) {
+        std::fputs("namfex: Zu viele oder zu lange Pfade.\n", stderr);
+        return 2;
+    }
+    std::function<void(std::vector<std::string>)> processPaths; // the window's, once it exists
+    InstanceServer instances([&processPaths] { return std::make_unique<PathRequestReader>(processPaths); });
+    switch (instances.handOverOrListen(InstanceSocketPath(), request ? &*request : nullptr)) {
+    case InstanceServer::Start::HandedOver:
+        return 0;
+    case InstanceServer::Start::HandOverRefused:
+        std::fputs("namfex: Namfex! läuft bereits, hat die Namen aber nicht angenommen.\n", stderr);
+        return 1;
+    case InstanceServer::Start::Listening:
+    case InstanceServer::Start::NotListening:
+        break;
+    }
 
     QtSettingsBackend settingsBackend;
     SettingsStore settings(settingsBackend);
@@ -51,6 +79,9 @@ int main(int argc, char* argv[])
     // The program ends with its last window: an About dialog left open outlives the main window.
     QApplication::setQuitOnLastWindowClosed(false);
     MainWindowButtons buttons(window, options, settings, opener, question, [] { QApplication::quit(); });
+    processPaths = [&window](std::vector<std::string> items) { window.processPaths(std::move(items)); };
+    if (request)
+        window.processPaths(std::move(paths));
     window.load();
 
     // A signal or the end of the session closes the window as "Ende" does; after the last

@@ -2,10 +2,9 @@
 // clipboard, byte for byte, for use in scripts.
 
 #include "collect/collation.h"
+#include "collect/dropdata.h"
 #include "collect/dropmessages.h"
-#include "collect/droppath.h"
 #include "collect/dropprocessor.h"
-#include "collect/names.h"
 #include "options/optionpersistence.h"
 #include "options/settingsstore.h"
 #include "platform/clipboardholder.h"
@@ -19,7 +18,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace namfex;
@@ -140,21 +138,6 @@ public:
     }
 };
 
-// An absolute path as a file manager would drop it: relative paths are taken from the
-// working folder, "." and repeated and trailing separators go, and ".." means what it means
-// to the file system (see ResolveParentSteps), as in a dropped address.
-std::string droppedPath(const char* argument)
-{
-    std::string input = argument;
-    if (input.empty() || input.front() != '/') {
-        std::vector<char> cwd(4096);
-        while (!::getcwd(cwd.data(), cwd.size()) && errno == ERANGE)
-            cwd.resize(cwd.size() * 2);
-        input = std::string(cwd.data()) + "/" + input;
-    }
-    return replaceInvalidUtf8(ResolveParentSteps(input, systemFileSystem()));
-}
-
 constexpr char NoDisplay[] = "Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die Zwischenablage "
                              "gestellt werden.";
 
@@ -186,11 +169,12 @@ int run(int argc, char** argv)
     std::vector<std::string> paths;
 
     bool copy = false;
+    const std::string folder = workingFolder(); // relative paths are taken from there
     bool onlyPaths = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-            paths.push_back(droppedPath(arg));
+            paths.push_back(DroppedPath(arg, folder, systemFileSystem()));
         } else if (std::strcmp(arg, "--") == 0) {
             onlyPaths = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {

@@ -6,8 +6,49 @@
 #include <QMimeData>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 
 namespace namfex {
+namespace {
+
+// The path of one local file:// address; nothing for any other address.
+std::optional<std::string> PathFromFileUrl(const QByteArray& address, FileSystem& fs)
+{
+    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("file") ||
+        !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+        return std::nullopt;
+    // The raw bytes of the name, not toLocalFile(), which would turn what is not UTF-8 into U+FFFD.
+    const QByteArray raw = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!raw.startsWith('/'))
+        return std::nullopt;
+    std::string path(raw.constData(), static_cast<std::size_t>(raw.size()));
+    if (path.find('\0') != std::string::npos) {
+        // No name holds a NUL: the system would read the path only up to it, so such an
+        // item would name something else. As a name the program cannot represent, it
+        // carries a "?" and is refused, never opened.
+        std::replace(path.begin(), path.end(), '\0', '?');
+    } else {
+        path = ResolveParentSteps(path, fs);
+    }
+    path = replaceInvalidUtf8(path);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// "scheme://": an address rather than a relative path (which may well hold a colon).
+bool LooksLikeAddress(std::string_view argument)
+{
+    const std::size_t colon = argument.find("://");
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(argument[0])))
+        return false;
+    return std::all_of(argument.begin(), argument.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
+} // namespace
 
 std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, FileSystem& fs)
 {
@@ -16,27 +57,10 @@ std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, 
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#')) // comment lines carry no URL
             continue;
-        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme() != QLatin1String("file") ||
-            !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+        std::optional<std::string> path = PathFromFileUrl(line, fs);
+        if (!path)
             return std::nullopt;
-        // The raw bytes of the name, not toLocalFile(), which would turn what is not UTF-8 into U+FFFD.
-        const QByteArray raw = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (!raw.startsWith('/'))
-            return std::nullopt;
-        std::string path(raw.constData(), static_cast<std::size_t>(raw.size()));
-        if (path.find('\0') != std::string::npos) {
-            // No name holds a NUL: the system would read the path only up to it, so such an
-            // item would name something else. As a name the program cannot represent, it
-            // carries a "?" and is refused, never opened.
-            std::replace(path.begin(), path.end(), '\0', '?');
-        } else {
-            path = ResolveParentSteps(path, fs);
-        }
-        path = replaceInvalidUtf8(path);
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        paths.push_back(std::move(path));
+        paths.push_back(std::move(*path));
     }
     if (paths.empty())
         return std::nullopt;
@@ -46,6 +70,34 @@ std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, 
 std::optional<std::vector<std::string>> FileListFromMimeData(const QMimeData& data, FileSystem& fs)
 {
     return ParseUriList(data.data(QStringLiteral("text/uri-list")), fs);
+}
+
+std::string DroppedPath(std::string_view argument, std::string_view workingFolder, FileSystem& fs)
+{
+    std::string input(argument);
+    if (input.empty() || input.front() != '/')
+        input = std::string(workingFolder) + "/" + input;
+    return replaceInvalidUtf8(ResolveParentSteps(input, fs));
+}
+
+std::optional<std::vector<std::string>> FileListFromArguments(const std::vector<std::string>& arguments,
+                                                              std::string_view workingFolder, FileSystem& fs)
+{
+    std::vector<std::string> paths;
+    for (const std::string& argument : arguments) {
+        if (!LooksLikeAddress(argument) && argument.rfind("file:", 0) != 0) {
+            paths.push_back(DroppedPath(argument, workingFolder, fs));
+            continue;
+        }
+        std::optional<std::string> path =
+            PathFromFileUrl(QByteArray(argument.data(), static_cast<qsizetype>(argument.size())), fs);
+        if (!path)
+            return std::nullopt;
+        paths.push_back(std::move(*path));
+    }
+    if (paths.empty())
+        return std::nullopt;
+    return paths;
 }
 
 } // namespace namfex

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QMimeData;
@@ -17,5 +18,17 @@ class FileSystem;
 // when the list holds no URL, or any URL that is not a local file or not validly encoded.
 std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, FileSystem& fs);
 std::optional<std::vector<std::string>> FileListFromMimeData(const QMimeData& data, FileSystem& fs);
+
+// A path given on a command line as a file manager would drop it: a relative path is taken
+// from `workingFolder`, empty and "." parts go, a ".." is resolved through `fs` (see
+// ResolveParentSteps); bytes that are not UTF-8 are shown as "?".
+std::string DroppedPath(std::string_view argument, std::string_view workingFolder, FileSystem& fs);
+
+// The file list of command-line arguments, each a path (see DroppedPath) or a file:// address
+// (read like one line of a text/uri-list), in their order. Nothing when there is no argument,
+// or when an argument is an address of another kind or of another host: like a drop of such
+// items, that is no file list.
+std::optional<std::vector<std::string>> FileListFromArguments(const std::vector<std::string>& arguments,
+                                                              std::string_view workingFolder, FileSystem& fs);
 
 } // namespace namfex

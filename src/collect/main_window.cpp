@@ -61,6 +61,7 @@ const QString UriListFormat = QStringLiteral("text/uri-list");
 constexpr qint64 ShowProgressAfterMs = 500;
 constexpr int ProgressIntervalMs = 250;
 constexpr int ButtonTextMargin = 3; // pixels between a button's caption and its border
+constexpr int ModalWaitMs = 200;
 
 QIcon programIcon()
 {
@@ -149,7 +150,8 @@ MainWindow::MainWindow(MainWindowServices services)
       m_options(services.options), m_settings(services.settings), m_messages(services.messages),
       m_sound(services.sound), m_beep(services.beep), m_dialogs(services.dialogs),
       m_frame(new QGroupBox(QStringLiteral("Namen"), this)), m_image(new DropImage(m_frame)),
-      m_dropYield([this] { return m_closeRequested || m_cancelRequested; }), m_soundYield({}, 0),
+      m_modalWait(new QTimer(this)), m_dropYield([this] { return m_closeRequested || m_cancelRequested; }),
+      m_soundYield({}, 0),
       m_processor(services.options, services.fileSystem, services.clipboard, services.messages, m_dropYield,
                   std::move(services.collationLocale))
 {
@@ -165,6 +167,9 @@ MainWindow::MainWindow(MainWindowServices services)
     m_image->setPixmap(QPixmap(QStringLiteral(":/namfex/namfex48.png")));
     m_image->setToolTip(Image1Tip);
     connect(m_image, &DropImage::dropped, this, &MainWindow::receiveDrop);
+    m_modalWait->setSingleShot(true);
+    m_modalWait->setInterval(ModalWaitMs);
+    connect(m_modalWait, &QTimer::timeout, this, &MainWindow::startWaitingPaths);
 
     const struct
     {
@@ -201,6 +206,8 @@ void MainWindow::load()
     LoadOptions(m_options, m_settings, this);
     show();
     showHint(FormatText(StartHintFirst + StartHintSecond + ProductName() + StartHintEnd), StartHintId);
+    m_loaded = true;
+    startWaitingPaths();
 }
 
 void MainWindow::showHint(const QString& text, const QString& id)
@@ -289,17 +296,54 @@ void MainWindow::receiveDrop(std::shared_ptr<const QMimeData> data)
     setBusy(true);
     QTimer::singleShot(0, this, [this, data] {
         Image1_OLEDragDrop(*data);
-        setBusy(false);
-        if (m_closeRequested)
-            close();
+        finishDrop();
     });
+}
+
+void MainWindow::processPaths(std::vector<std::string> items)
+{
+    m_waitingPaths.push_back(std::move(items));
+    startWaitingPaths();
+}
+
+void MainWindow::startWaitingPaths()
+{
+    if (!m_loaded || m_busy || m_closeRequested || m_waitingPaths.empty())
+        return;
+    if (QApplication::activeModalWidget()) {
+        // The options dialog or a question is open: as no drop reaches the window then, the
+        // paths wait until it is closed.
+        m_modalWait->start();
+        return;
+    }
+    // Taken like a drop: busy from now on, the work done from the event loop.
+    setBusy(true);
+    QTimer::singleShot(0, this, [this] {
+        std::vector<std::string> items = std::move(m_waitingPaths.front());
+        m_waitingPaths.pop_front();
+        processFileList(items.empty() ? std::nullopt : std::make_optional(std::move(items)));
+        finishDrop();
+    });
+}
+
+void MainWindow::finishDrop()
+{
+    setBusy(false);
+    if (m_closeRequested)
+        close();
+    else
+        startWaitingPaths();
 }
 
 void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
 {
+    processFileList(FileListFromMimeData(data, m_processor.fileSystem()));
+}
+
+void MainWindow::processFileList(const std::optional<std::vector<std::string>>& items)
+{
     if (m_closeRequested)
         return;
-    const std::optional<std::vector<std::string>> items = FileListFromMimeData(data, m_processor.fileSystem());
     if (!items) {
         m_messages.showInformation(NoFileListText);
         return;

@@ -8,13 +8,17 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QGroupBox;
 class QMimeData;
 class QPushButton;
+class QTimer;
 
 namespace namfex {
 
@@ -110,6 +114,13 @@ public:
     // The progress window of the running drop, while it is shown.
     ProgressDialog* progressDialog() const { return m_progress.get(); }
 
+    // Paths handed to the window from outside (given to the program on its command line),
+    // processed exactly as a drop of those items: once the window is loaded, no drop runs and
+    // no dialog of the program is open modally, one list after the other in the order they
+    // came. An empty list is a drop without a file list. A close request drops the lists still
+    // waiting.
+    void processPaths(std::vector<std::string> items);
+
     QPushButton* Btn(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
     DropImage* Image1() const { return m_image; }
     QGroupBox* DropFrame() const { return m_frame; }
@@ -128,6 +139,9 @@ private:
     void Btn_Info_Click();
     void receiveDrop(std::shared_ptr<const QMimeData> data);
     void Image1_OLEDragDrop(const QMimeData& data);
+    void processFileList(const std::optional<std::vector<std::string>>& items);
+    void startWaitingPaths();
+    void finishDrop();
     void showHint(const QString& text, const QString& id);
     void setBusy(bool busy);
     void updateProgress();
@@ -147,12 +161,15 @@ private:
     std::function<void()> m_helpAction;
     std::function<void()> m_infoAction;
 
+    bool m_loaded = false;
     bool m_busy = false;
     bool m_closeRequested = false;
     bool m_cancelRequested = false; // by the progress window, for the running drop
     QElapsedTimer m_dropClock;      // since the running drop began
     QTimer m_progressTimer;         // shows and updates the progress window, a few times a second
     std::unique_ptr<ProgressDialog> m_progress;
+    std::deque<std::vector<std::string>> m_waitingPaths;
+    QTimer* m_modalWait;       // looks again for the paths waiting while a modal dialog is open
     QtEventYield m_dropYield;  // serves the window during the drop; says stop once a cancel or close was asked
     QtEventYield m_soundYield; // the one turn of the event loop after the sound
     DropProcessor m_processor;

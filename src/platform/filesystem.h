@@ -160,4 +160,8 @@ FileSystem& systemFileSystem();
 // ("Zugriff verweigert"); a number without its own words is named ("Systemfehler Nr. 71").
 std::string errorText(int code);
 
+// The process's working folder as the system gives it (its bytes, not decoded); empty when it
+// cannot be read.
+std::string workingFolder();
+
 } // namespace namfex

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace namfex {
 namespace {
@@ -217,6 +218,17 @@ FileSystem& systemFileSystem()
 {
     static PosixFileSystem fs;
     return fs;
+}
+
+std::string workingFolder()
+{
+    std::vector<char> buffer(PATH_MAX);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
 }
 
 ThreadUsage threadUsage()

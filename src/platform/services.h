@@ -63,6 +63,20 @@ public:
     virtual bool playToEnd(const QString& path) = 0;
 };
 
+// Reads one request that another start of the program sends to the running window, as its
+// bytes arrive in pieces of any size, and decides whether it is complete, malformed or needs
+// more. Once complete or malformed it stays so.
+class RequestReader
+{
+public:
+    enum class State { Incomplete, Complete, Malformed };
+
+    virtual ~RequestReader() = default;
+    virtual State feed(std::string_view bytes) = 0;
+    // Called once for a complete request after its sender has been answered: hands it on.
+    virtual void take() = 0;
+};
+
 // For callers without a window: nothing to serve, never abandoned.
 class NoYield final : public EventYield
 {

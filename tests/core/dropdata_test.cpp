@@ -87,4 +87,44 @@ TEST(DropDataTest, ParentStepsAreResolvedThroughTheFileSystem)
     EXPECT_EQ(*paths, (Paths{real + "/d", tree.root() + "/t/lnk", real + "/d/sub"}));
 }
 
+// Command-line arguments become the paths a file manager would drop for the same items.
+TEST(DropDataTest, PathsFromArguments)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        Paths expected;
+    } cases[] = {
+        {"absolute paths in their order", {"/b/x.txt", "/a"}, {"/b/x.txt", "/a"}},
+        {"relative to the working folder", {"x.txt", "Unter/y", "."}, {"/home/u/x.txt", "/home/u/Unter/y", "/home/u"}},
+        // ".." is resolved through the file system: where the part before it does not exist, it
+        // stays, so that reading the path fails as the system says.
+        {"dots and separators", {"v//w/./", "../v/", "/a/../../b/"}, {"/home/u/v/w", "/home/u/../v", "/a/../../b"}},
+        {"the root", {"/", "//", "/.."}, {"/", "/", "/"}},
+        {"file addresses like a drop's", {"file:///tmp/a%20b/", "file://localhost/tmp/%C3%BC"}, {"/tmp/a b", "/tmp/ü"}},
+        {"not UTF-8", {"caf\xE9", "file:///caf%E9"}, {"/home/u/caf?", "/caf?"}},
+        {"a colon is no address", {"a:b", "c:/d"}, {"/home/u/a:b", "/home/u/c:/d"}},
+        {"a leading dash is a name", {"-x"}, {"/home/u/-x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paths = FileListFromArguments(c.arguments, "/home/u", systemFileSystem());
+        ASSERT_TRUE(paths);
+        EXPECT_EQ(*paths, c.expected);
+    }
+}
+
+// Like a drop of a web address or of another host's file, such arguments are no file list.
+TEST(DropDataTest, ArgumentsThatAreNoFileList)
+{
+    const std::vector<std::vector<std::string>> lists = {
+        {}, {"https://example.org/x"}, {"/tmp/a", "ftp://example.org/"}, {"file://otherhost/x"}, {"file:relative"},
+    };
+    for (const auto& arguments : lists) {
+        SCOPED_TRACE(arguments.empty() ? std::string("none") : arguments.back());
+        EXPECT_FALSE(FileListFromArguments(arguments, "/home/u", systemFileSystem()));
+    }
+}
+
 } // namespace

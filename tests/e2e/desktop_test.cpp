@@ -1,6 +1,7 @@
 // Namfex! on a real X server: its own Xvfb with openbox (and a PulseAudio null sink when
-// available), a drag from another program, the clipboard read back by xclip, Alt+E, and the
-// next start. Every process started here is stopped again by its id.
+// available), a drag from another program, the clipboard read back by xclip, Alt+E, the next
+// start, and paths handed to the window from the command line. Every process started here is
+// stopped again by its id.
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QUrl>
 #include <QProcess>
 #include <QStandardPaths>
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace namfex;
@@ -45,6 +49,7 @@ class DesktopTest : public QObject
     std::vector<std::unique_ptr<QProcess>> m_desktop;   // X server, window manager, sound server
     std::vector<std::unique_ptr<QProcess>> m_processes; // started by the current test
     bool m_soundServer = false;
+    QHash<QStringList, QByteArray> m_lists; // listOf's results in the current test
 
     QProcess& start(const QString& program, const QStringList& arguments)
     {
@@ -207,6 +212,87 @@ class DesktopTest : public QObject
 
     QProcess& startNamfex() { return start(QStringLiteral(NAMFEX_PROGRAM), {}); }
 
+    // `namfex ARGUMENTS`, started in `folder`.
+    QProcess& startNamfexWith(const QStringList& arguments, const QString& folder = QString())
+    {
+        auto& process = *m_processes.emplace_back(std::make_unique<QProcess>());
+        process.setProcessEnvironment(m_env);
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(NAMFEX_PROGRAM), arguments);
+        if (!process.waitForStarted())
+            qWarning() << "could not start namfex" << process.errorString();
+        return process;
+    }
+
+    // Starts `namfex ARGUMENTS`, which hands them to the running window and ends at once.
+    void handOver(const QStringList& arguments, const QString& folder = QString())
+    {
+        QProcess& process = startNamfexWith(arguments, folder);
+        QVERIFY2(process.waitForFinished(WaitMs), "a second start kept running");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    // What a drop of the paths would put on the clipboard, as namfex-list prints it. Kept for
+    // the test, so that a wait for the clipboard does not run namfex-list at every look.
+    QByteArray listOf(const QStringList& paths)
+    {
+        if (const auto known = m_lists.constFind(paths); known != m_lists.cend())
+            return *known;
+        int status = -1;
+        const QByteArray list = run(QStringLiteral(NAMFEX_LIST), paths, &status);
+        if (status != 0)
+            qWarning() << "namfex-list failed for" << paths;
+        return m_lists[paths] = list;
+    }
+
+    // Where the window of this user on this display takes the paths of later starts.
+    QString socketPath() const
+    {
+        return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/namfex-") +
+               m_env.value(QStringLiteral("DISPLAY")).mid(1);
+    }
+
+    static void showHint(const QString& id)
+    {
+        QtSettingsBackend backend;
+        QVERIFY(SettingsStore(backend).SaveValue(QStringLiteral("_SID") + id, QString()));
+    }
+
+    // The windows titled "Namfex!" besides the main window: hints and message boxes.
+    QStringList dialogsBesides(const QString& mainWindow)
+    {
+        QStringList found = windows(QStringLiteral("Namfex!"));
+        found.removeAll(mainWindow);
+        return found;
+    }
+
+    QString waitForDialog(const QString& mainWindow)
+    {
+        QStringList found;
+        if (!QTest::qWaitFor([&] { return !(found = dialogsBesides(mainWindow)).isEmpty(); }, WaitMs))
+            qWarning() << "no hint or message";
+        return found.value(0);
+    }
+
+    // Closes the one hint or message box with Enter.
+    void closeDialog(const QString& mainWindow)
+    {
+        const QString dialog = waitForDialog(mainWindow);
+        QVERIFY(!dialog.isEmpty());
+        pressKeys(dialog, QStringLiteral("Return"));
+        QTRY_VERIFY_WITH_TIMEOUT(!windows(QStringLiteral("Namfex!")).contains(dialog), WaitMs);
+    }
+
+    int windowWidth(const QString& window)
+    {
+        const QString info = QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}));
+        for (const QString& line : info.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("Width:")))
+                return line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        return 0;
+    }
+
     QString stored(const QString& key)
     {
         QtSettingsBackend backend;
@@ -271,6 +357,7 @@ private slots:
         for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
             stop(**it);
         m_processes.clear();
+        m_lists.clear();
     }
 
     void cleanupTestCase()
@@ -474,6 +561,348 @@ private slots:
         const QString expected = QUrl::fromLocalFile(root + QStringLiteral("/lib/namfex/hilfe/index.html")).toString();
         QTRY_COMPARE_WITH_TIMEOUT(readAll(opened), expected + '\n', WaitMs);
         pressKeys(window, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // The launcher and the context-menu entries of Dolphin and Nemo are installed with the
+    // program; their command, run as the file manager runs it for a selection of a folder and a
+    // file, hands both to the window. The launcher opens files without claiming any type.
+    void contextMenuEntriesCallTheWindow()
+    {
+        QTemporaryDir prefix;
+        int status = -1;
+        const QByteArray log =
+            run(QStringLiteral(NAMFEX_CMAKE), {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
+        QVERIFY2(status == 0, log.constData());
+        const QString root = prefix.path() + QLatin1Char('/');
+        const QString launcher = root + QStringLiteral("share/applications/com.quorvel.Namfex.desktop");
+        const QString serviceMenu = root + QStringLiteral("share/kio/servicemenus/namfex.desktop");
+        const QString nemoAction = root + QStringLiteral("share/nemo/actions/namfex.nemo_action");
+        QVERIFY(QFileInfo(serviceMenu).isExecutable());
+
+        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
+            for (const QString& entry : {launcher, serviceMenu}) {
+                const QByteArray out = run(QStringLiteral("desktop-file-validate"), {entry}, &status);
+                QVERIFY2(status == 0 && out.trimmed().isEmpty(), out.constData());
+            }
+        }
+        const auto keys = [](const QString& path) {
+            QMap<QString, QStringList> values;
+            for (const QString& line : readAll(path).split(QLatin1Char('\n')))
+                if (line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char('#')))
+                    values[line.section(QLatin1Char('='), 0, 0)] << line.section(QLatin1Char('='), 1);
+            return values;
+        };
+        QVERIFY(!keys(launcher).contains(QStringLiteral("MimeType"))); // never a default application
+        const QString entryName = QStringLiteral("Namen mit Namfex! in die Zwischenablage kopieren");
+        QVERIFY(keys(serviceMenu).value(QStringLiteral("Name")).contains(entryName));
+        QCOMPARE(keys(nemoAction).value(QStringLiteral("Name")), QStringList{entryName});
+
+        test::TempTree tree{"Ordner mit Leerzeichen/b.txt", "Datei 1.txt"};
+        const QStringList selection{QString::fromStdString(tree.path("Ordner mit Leerzeichen")),
+                                    QString::fromStdString(tree.path("Datei 1.txt"))};
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        for (const QString& entry : {launcher, serviceMenu, nemoAction}) {
+            const QStringList exec = keys(entry).value(QStringLiteral("Exec"));
+            QVERIFY2(!exec.isEmpty(), qPrintable(entry));
+            for (const QString& command : exec) {
+                QCOMPARE(command, QStringLiteral("namfex %F"));
+                handOver({selection[1]}); // something else first
+                QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({selection[1]}), WaitMs);
+                // %F: every selected item as an argument of its own.
+                QProcess& chosen = start(root + QStringLiteral("bin/namfex"), selection);
+                QVERIFY(chosen.waitForFinished(WaitMs));
+                QCOMPARE(chosen.exitCode(), 0);
+                QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf(selection), WaitMs);
+            }
+        }
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // GNOME Files runs a script with the selected names as arguments, relative to the shown
+    // folder, which is its working folder. The lines the help page gives to set up that script,
+    // run as they stand, make one that hands the selection to the window.
+    void scriptFromTheHelpPageHandsTheSelectionOver()
+    {
+        const QString page = readAll(QStringLiteral(NAMFEX_PROGRAM_FOLDER "/hilfe/index.html"));
+        QString lines;
+        for (const QString& block : page.split(QStringLiteral("<pre><code>")))
+            if (block.contains(QLatin1String("nautilus/scripts")))
+                lines = block.section(QStringLiteral("</code></pre>"), 0, 0);
+        QVERIFY(!lines.isEmpty());
+        lines.replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+
+        QTemporaryDir home;
+        QTemporaryDir tools; // `namfex` on the PATH, as installed
+        QVERIFY(QFile::link(QStringLiteral(NAMFEX_PROGRAM), tools.path() + QStringLiteral("/namfex")));
+        const QProcessEnvironment saved = m_env;
+        m_env.insert(QStringLiteral("HOME"), home.path());
+        int status = -1;
+        run(QStringLiteral("sh"), {"-c", lines}, &status);
+        m_env = saved;
+        QCOMPARE(status, 0);
+        const QString script =
+            home.path() +
+            QStringLiteral("/.local/share/nautilus/scripts/Namen mit Namfex! in die Zwischenablage kopieren");
+        QVERIFY(QFileInfo(script).isExecutable());
+
+        test::TempTree tree{"Ordner/b.txt", "Datei 1.txt"};
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        QProcess& selection = *m_processes.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment env = m_env;
+        env.insert(QStringLiteral("PATH"), tools.path() + ':' + m_env.value(QStringLiteral("PATH")));
+        selection.setProcessEnvironment(env);
+        selection.setWorkingDirectory(QFileInfo(QString::fromStdString(tree.path("Ordner"))).path());
+        selection.start(script, {QStringLiteral("Ordner"), QStringLiteral("Datei 1.txt")});
+        QVERIFY(selection.waitForFinished(WaitMs));
+        QCOMPARE(selection.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            clipboard(),
+            listOf({QString::fromStdString(tree.path("Ordner")), QString::fromStdString(tree.path("Datei 1.txt"))}),
+            WaitMs);
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // `namfex DIR FILE` with a window running: the running window puts exactly what a drop of
+    // the same items gives on the clipboard and confirms it with its hint; the second start
+    // opens no window of its own and ends at once. A relative path is taken from the folder the
+    // command was given in.
+    void commandLineHandsPathsToTheRunningWindow()
+    {
+        test::TempTree tree{"Ordner/b.txt", "Ordner/Unter/a.txt", "Datei.txt", "Anderes.txt"};
+        const QString folder = QString::fromStdString(tree.path("Ordner"));
+        const QString file = QString::fromStdString(tree.path("Datei.txt"));
+        const QByteArray expected = listOf({folder, file});
+        QVERIFY(expected.contains("a.txt") && expected.contains("Datei.txt") && !expected.contains("Anderes"));
+        showHint(QStringLiteral("200"));
+
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        handOver({QStringLiteral("Ordner"), file}, QFileInfo(folder).path());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
+        QVERIFY(!waitForDialog(mainWindow).isEmpty());
+        QCOMPARE(windows(QStringLiteral("Namfex!")).size(), 2); // the window and its hint, nothing else
+        closeDialog(mainWindow);
+
+        // A file:// address, as a file manager may give it, is the same item.
+        handOver({QUrl::fromLocalFile(file).toString()});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
+        closeDialog(mainWindow);
+
+        // A web address is no file list, as in a drop: only the message, the list stays.
+        handOver({QStringLiteral("https://www.tavisko.example/")});
+        QVERIFY(!waitForDialog(mainWindow).isEmpty());
+        QCOMPARE(clipboard(), listOf({file}));
+        closeDialog(mainWindow);
+
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // With no window running, `namfex DIR FILE` opens the window, which shows its start hint
+    // and then processes the paths as its first drop.
+    void commandLineStartsTheWindowWithItsFirstDrop()
+    {
+        test::TempTree tree{"Ordner/b.txt", "Ordner/Unter/a.txt", "Datei.txt"};
+        const QStringList items{QString::fromStdString(tree.path("Ordner")),
+                                QString::fromStdString(tree.path("Datei.txt"))};
+        const QByteArray expected = listOf(items);
+        showHint(QStringLiteral("100"));
+        showHint(QStringLiteral("200"));
+
+        QProcess& namfex = startNamfexWith(items);
+        QStringList shown;
+        QVERIFY(QTest::qWaitFor([&] { return (shown = windows(QStringLiteral("Namfex!"))).size() == 2; }, WaitMs));
+        const QString mainWindow = windowWidth(shown[0]) < windowWidth(shown[1]) ? shown[0] : shown[1];
+        QTest::qWait(500);
+        QCOMPARE(clipboard(), QByteArray()); // the start hint comes first
+        closeDialog(mainWindow);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
+        closeDialog(mainWindow); // the drop's hint
+        QCOMPARE(namfex.state(), QProcess::Running);
+
+        // This window now takes the paths of later starts.
+        handOver({items[1]});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({items[1]}), WaitMs);
+        closeDialog(mainWindow);
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // Without paths a start opens a window of its own, as it always did; the window that was
+    // running keeps taking the paths of later starts, also after the other one has closed.
+    void startWithoutPathsOpensAnotherWindow()
+    {
+        test::TempTree tree{"Datei.txt", "Anderes.txt"};
+        const QString file = QString::fromStdString(tree.path("Datei.txt"));
+        const QString other = QString::fromStdString(tree.path("Anderes.txt"));
+        QProcess& first = startNamfex();
+        const QString firstWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!firstWindow.isEmpty());
+        QProcess& second = startNamfex();
+        QStringList shown;
+        QVERIFY(QTest::qWaitFor([&] { return (shown = windows(QStringLiteral("Namfex!"))).size() == 2; }, WaitMs));
+        shown.removeAll(firstWindow);
+        QCOMPARE(second.state(), QProcess::Running);
+
+        handOver({file});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
+        pressKeys(shown.value(0), QStringLiteral("alt+e"));
+        QVERIFY(second.waitForFinished(WaitMs));
+        QCOMPARE(clipboard(), listOf({file})); // the first window holds it
+
+        handOver({other});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({other}), WaitMs);
+        pressKeys(firstWindow, QStringLiteral("alt+e"));
+        QVERIFY(first.waitForFinished(WaitMs));
+    }
+
+    // While a drop runs (until its hint is closed) later starts are answered at once, and their
+    // paths wait: each is processed in turn, in the order they came, none is lost.
+    void requestsDuringADropWaitTheirTurn()
+    {
+        test::TempTree tree{"A/a.txt", "B/b.txt", "C/c.txt"};
+        const auto item = [&](const char* name) { return QString::fromStdString(tree.path(name)); };
+        showHint(QStringLiteral("200"));
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+
+        handOver({item("A")});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({item("A")}), WaitMs);
+        QVERIFY(!waitForDialog(mainWindow).isEmpty());
+        handOver({item("B")});
+        handOver({item("C")});
+        QTest::qWait(500);
+        QCOMPARE(clipboard(), listOf({item("A")}));
+        QCOMPARE(dialogsBesides(mainWindow).size(), 1);
+
+        for (const char* next : {"B", "C"}) {
+            closeDialog(mainWindow);
+            QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({item(next)}), WaitMs);
+            QVERIFY(!waitForDialog(mainWindow).isEmpty());
+        }
+        closeDialog(mainWindow);
+        QTest::qWait(500);
+        QVERIFY(dialogsBesides(mainWindow).isEmpty());
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+        QVERIFY(!QFileInfo::exists(socketPath())); // a window that ends takes its socket with it
+    }
+
+    // A window that was killed leaves its socket file behind; the next start replaces it.
+    void staleSocketDoesNotStopAStart()
+    {
+        test::TempTree tree{"Ordner/b.txt", "Datei.txt"};
+        const QString folder = QString::fromStdString(tree.path("Ordner"));
+        const QString file = QString::fromStdString(tree.path("Datei.txt"));
+        QProcess& crashed = startNamfex();
+        QVERIFY(!waitForWindow(QStringLiteral("Namfex!")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), WaitMs);
+        crashed.kill(); // SIGKILL to its id: no clean-up
+        QVERIFY(crashed.waitForFinished(WaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(windows(QStringLiteral("Namfex!")).isEmpty(), WaitMs);
+        QVERIFY(QFileInfo::exists(socketPath()));
+
+        QProcess& namfex = startNamfexWith({folder});
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
+        handOver({file});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // Only the window's own user can hand it paths. The socket lies in a folder of that user's
+    // alone; even where another user can reach it, the window closes that user's connection.
+    void anotherUsersConnectionIsRefused()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("running a client as another user needs root and setpriv");
+        test::TempTree tree{"Ordner/b.txt", "Datei.txt"};
+        const QString folder = QString::fromStdString(tree.path("Ordner"));
+        const QString file = QString::fromStdString(tree.path("Datei.txt"));
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        handOver({file});
+        const QByteArray before = listOf({file});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), before, WaitMs);
+
+        const QStringList asNobody{"--reuid=nobody",
+                                   "--regid=nogroup",
+                                   "--clear-groups",
+                                   "--",
+                                   QStringLiteral(NAMFEX_HANDOVERCLIENT),
+                                   socketPath(),
+                                   folder};
+        QVERIFY(run(QStringLiteral("setpriv"), asNobody).trimmed() != "taken"); // the folder keeps it out
+
+        // Opened up, so that only the window's own check stands in the way.
+        const QString home = QDir::homePath();
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const auto traversable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(home, traversable) && QFile::setPermissions(runtime, traversable));
+        QVERIFY(QFile::setPermissions(socketPath(), QFile::Permissions(0x7777)));
+        const QByteArray answer = run(QStringLiteral("setpriv"), asNobody).trimmed();
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(answer, QByteArray("refused"));
+        QTest::qWait(500);
+        QCOMPARE(clipboard(), before);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
+
+        // The same request from the window's own user is taken.
+        QCOMPARE(run(QStringLiteral(NAMFEX_HANDOVERCLIENT), {socketPath(), folder}).trimmed(), QByteArray("taken"));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // What is not a well-formed list of paths is dropped: no clipboard change, no message, and
+    // the window goes on taking requests.
+    void malformedRequestsChangeNothing()
+    {
+        test::TempTree tree{"Ordner/b.txt", "Datei.txt"};
+        const QString folder = QString::fromStdString(tree.path("Ordner"));
+        const QString file = QString::fromStdString(tree.path("Datei.txt"));
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        handOver({file});
+        const QByteArray before = listOf({file});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), before, WaitMs);
+
+        const char* requests[] = {
+            "GET / HTTP/1.0\r\n\r\n",                                                   // another protocol
+            "NMFXQUIT\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x00",                         // a command
+            "NMFXPATH\\x00\\x00\\x00\\x02\\x00\\x00\\x00\\x00",                         // another version
+            "NMFXPATH\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x01\\xff\\xff\\xff\\xff",     // a path too long
+            "NMFXPATH\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x02ab",   // relative
+            "NMFXPATH\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x02/a/b", // more than it says
+            "NMFXPATH\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x02\\x00\\x00\\x00\\x02/a",   // cut short
+        };
+        for (const char* request : requests) {
+            const QByteArray answer = run(QStringLiteral(NAMFEX_HANDOVERCLIENT),
+                                          {socketPath(), QStringLiteral("--bytes"), QString::fromLatin1(request)});
+            QVERIFY2(answer.trimmed() == "refused", request);
+        }
+        QTest::qWait(500);
+        QCOMPARE(clipboard(), before);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
+
+        QCOMPARE(run(QStringLiteral(NAMFEX_HANDOVERCLIENT), {socketPath(), folder}).trimmed(), QByteArray("taken"));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
     }
 

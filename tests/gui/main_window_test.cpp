@@ -948,6 +948,66 @@ private slots:
         }
     }
 
+    // Paths handed to the window from outside are processed as drops of those items: not before
+    // the start hint is closed, and while a drop runs (its hint open) they wait their turn, one
+    // list after the other in the order they came. An empty list is a drop without a file list.
+    void handedPathsWaitForTheStartHintAndForTheRunningDrop()
+    {
+        TempTree tree{"a/eins.txt", "b/zwei.txt", "c/drei.txt"};
+        const auto path = [&](const char* name) { return tree.path(name); };
+        m_window =
+            std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard,
+                                                            m_messages, m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
+        m_window->processPaths({path("a")});
+        QTest::qWait(50);
+        QCOMPARE(clipboardText(), Before); // not yet loaded
+
+        QStringList seen; // each hint's first words, with the clipboard's text at that moment
+        bool busyDuringHint = false;
+        m_dialogs.inspect = [&](QDialog& dialog) {
+            const QString text = dynamic_cast<StartInfoDialog&>(dialog).InfoLbl()->text();
+            seen.append(text.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" | ") + clipboardText());
+            if (seen.size() == 2) {
+                busyDuringHint = m_window->isProcessingDrop();
+                m_window->processPaths({path("b")});
+                m_window->processPaths({});
+                m_window->processPaths({path("c"), path("a")});
+            }
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        };
+        m_window->load();
+        QTRY_COMPARE(seen.size(), 4);
+        QTRY_VERIFY(!m_window->isProcessingDrop());
+
+        QVERIFY(busyDuringHint);
+        QCOMPARE(seen, (QStringList{QStringLiteral("Schritt 1: | ") + Before, "Die gewünschten | eins.txt\r\n",
+                                    "Die gewünschten | zwei.txt\r\n", "Die gewünschten | drei.txt\r\neins.txt\r\n"}));
+        QCOMPARE(m_log.events.filter(QStringLiteral("information:")), QStringList{NoFileList});
+        const int noFileList = static_cast<int>(m_log.events.indexOf(NoFileList));
+        QCOMPARE(m_log.events.mid(noFileList - 1, 2), (QStringList{"dialog:StartInfoDialog", NoFileList}));
+    }
+
+    // No drop reaches the window while the options dialog is open, and handed paths wait too.
+    void handedPathsWaitWhileAModalDialogIsOpen()
+    {
+        TempTree tree{"a/eins.txt"};
+        switchOffHint(QStringLiteral("100"));
+        switchOffHint(QStringLiteral("200"));
+        MainWindow& window = openWindow();
+        QDialog options(&window);
+        options.setModal(true);
+        options.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &options);
+
+        window.processPaths({tree.path("a")});
+        QTest::qWait(600);
+        QCOMPARE(clipboardText(), Before);
+        QVERIFY(!window.isProcessingDrop());
+        options.hide();
+        QTRY_COMPARE(clipboardText(), QStringLiteral("eins.txt\r\n"));
+        QTRY_VERIFY(!window.isProcessingDrop());
+    }
+
     void closeRequestDuringADropAbandonsItThenCloses()
     {
         TempTree tree{"a/eins.txt", "a/b/zwei.txt", "c/drei.txt"};

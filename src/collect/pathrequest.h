@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/services.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace namfex {
+
+// A request from one start of the window program to the window already running: a bounded list
+// of absolute UTF-8 paths to be processed as a drop of those items, and nothing else. On the
+// wire: the 8 bytes "NMFXPATH", the format version and the number of paths (32 bits each, most
+// significant byte first), then every path as its length (32 bits) and its bytes. An empty list
+// stands for arguments that are no file list.
+namespace PathRequest {
+
+constexpr std::uint32_t Version = 1;
+constexpr std::size_t MaxPaths = 262144;
+constexpr std::size_t MaxPathBytes = 65536;
+constexpr std::size_t MaxBytes = 16 * 1024 * 1024; // the whole request, header included
+
+// The request's bytes; nothing when the list is beyond the limits or a path is not absolute,
+// not UTF-8 or holds a NUL byte.
+std::optional<std::string> Encode(const std::vector<std::string>& paths);
+
+} // namespace PathRequest
+
+// Reads one path request as its bytes arrive; bytes past the end of the request make it
+// malformed. take() hands the paths of a complete request to `deliver`, in their order.
+class PathRequestReader final : public RequestReader
+{
+public:
+    using Delivery = std::function<void(std::vector<std::string> paths)>;
+    explicit PathRequestReader(Delivery deliver = {}) : m_deliver(std::move(deliver)) {}
+
+    State feed(std::string_view bytes) override;
+    void take() override;
+    State state() const { return m_state; }
+    const std::vector<std::string>& paths() const { return m_paths; }
+
+private:
+    State parse();
+
+    Delivery m_deliver;
+    State m_state = State::Incomplete;
+    std::string m_buffer; // received, not yet taken apart
+    std::size_t m_received = 0;
+    bool m_haveHeader = false;
+    std::uint32_t m_count = 0;
+    std::vector<std::string> m_paths;
+};
+
+} // namespace namfex

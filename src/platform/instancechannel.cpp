@@ -1,0 +1,199 @@
+#include "platform/instancechannel.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace namfex {
+namespace {
+
+constexpr int ConnectTimeoutMs = 3000;
+constexpr int AnswerTimeoutMs = 15000; // the running window answers from its event loop, also during a drop
+constexpr int RequestTimeoutMs = 5000; // for the whole request, from the connection on
+constexpr int LockTimeoutMs = 10000;
+constexpr int MaxConnections = 8; // open at the same time; more are closed at once
+constexpr qint64 ReadBufferBytes = 64 * 1024;
+constexpr char Accepted = '\x06'; // the running window's answer once it has a request
+
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat info = {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// The display's name as a part of a file name: "host:N.S" gives "host_N", ":0" gives "0".
+QString displayPart()
+{
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("none");
+    const int colon = display.lastIndexOf(QLatin1Char(':'));
+    const int screen = display.indexOf(QLatin1Char('.'), colon + 1);
+    if (colon >= 0 && screen > colon)
+        display.truncate(screen);
+    if (display.startsWith(QLatin1Char(':')))
+        display.remove(0, 1);
+    for (QChar& c : display) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return display;
+}
+
+// Whether the process at the other end of a connected local socket runs as this user.
+bool peerIsThisUser(qintptr descriptor)
+{
+#ifdef SO_PEERCRED
+    struct ucred credentials = {};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           credentials.uid == ::geteuid();
+#else
+    uid_t user = 0;
+    gid_t group = 0;
+    return ::getpeereid(static_cast<int>(descriptor), &user, &group) == 0 && user == ::geteuid();
+#endif
+}
+
+bool windowAnswers(const QString& socketPath)
+{
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    const bool answers = probe.waitForConnected(ConnectTimeoutMs) && peerIsThisUser(probe.socketDescriptor());
+    probe.abort();
+    return answers;
+}
+
+} // namespace
+
+QString InstanceSocketPath()
+{
+    QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !isPrivateFolder(folder)) {
+        folder = "/tmp/namfex-" + QByteArray::number(::geteuid());
+        ::mkdir(folder.constData(), S_IRWXU); // there already is fine, if it is this user's alone
+        if (!isPrivateFolder(folder))
+            return {};
+    }
+    return QString::fromLocal8Bit(folder) + QStringLiteral("/namfex-") + displayPart();
+}
+
+HandOverResult HandOverRequest(const QString& socketPath, const std::string& request)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(ConnectTimeoutMs))
+        return HandOverResult::NoWindow;
+    // Whoever holds the socket must be this user: the paths are not handed to anybody else.
+    if (!peerIsThisUser(socket.socketDescriptor()))
+        return HandOverResult::Refused;
+    socket.write(request.data(), static_cast<qint64>(request.size()));
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(AnswerTimeoutMs))
+            return HandOverResult::Refused;
+    }
+    char answer = 0;
+    if (!socket.waitForReadyRead(AnswerTimeoutMs) || socket.read(&answer, 1) != 1 || answer != Accepted)
+        return HandOverResult::Refused;
+    return HandOverResult::Taken;
+}
+
+InstanceServer::InstanceServer(ReaderFactory newReader, QObject* parent)
+    : QObject(parent), m_newReader(std::move(newReader)), m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::acceptConnections);
+}
+
+InstanceServer::~InstanceServer()
+{
+    // The socket file goes with the window, so that the next start need not look at it.
+    m_server->close();
+}
+
+bool InstanceServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+InstanceServer::Start InstanceServer::handOverOrListen(const QString& socketPath, const std::string* request)
+{
+    if (socketPath.isEmpty())
+        return Start::NotListening;
+    QLockFile lock(socketPath + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockTimeoutMs))
+        return Start::NotListening;
+
+    if (request) {
+        switch (HandOverRequest(socketPath, *request)) {
+        case HandOverResult::Taken:
+            return Start::HandedOver;
+        case HandOverResult::Refused:
+            return Start::HandOverRefused;
+        case HandOverResult::NoWindow:
+            break;
+        }
+    } else if (windowAnswers(socketPath)) {
+        return Start::NotListening;
+    }
+    // Nobody answers there: what is left is a crashed window's socket file, or nothing.
+    QLocalServer::removeServer(socketPath);
+    return m_server->listen(socketPath) ? Start::Listening : Start::NotListening;
+}
+
+void InstanceServer::acceptConnections()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_connections >= MaxConnections || !peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        serve(socket);
+    }
+}
+
+void InstanceServer::serve(QLocalSocket* socket)
+{
+    ++m_connections;
+    connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+    socket->setReadBufferSize(ReadBufferBytes);
+
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
+    deadline->start(RequestTimeoutMs);
+
+    std::shared_ptr<RequestReader> reader = m_newReader();
+    auto answered = std::make_shared<bool>(false);
+    connect(socket, &QLocalSocket::readyRead, this, [socket, deadline, reader, answered] {
+        if (*answered)
+            return; // whatever follows the request is not read
+        const QByteArray bytes = socket->readAll();
+        switch (reader->feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        case RequestReader::State::Incomplete:
+            return;
+        case RequestReader::State::Malformed:
+            socket->abort();
+            return;
+        case RequestReader::State::Complete:
+            *answered = true;
+            deadline->stop();
+            socket->write(&Accepted, 1);
+            socket->disconnectFromServer();
+            reader->take();
+            return;
+        }
+    });
+}
+
+} // namespace namfex
