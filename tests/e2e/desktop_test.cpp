@@ -717,12 +717,15 @@ private slots:
         showHint(QStringLiteral("100"));
         showHint(QStringLiteral("200"));
 
+        // An earlier test's list may still be kept on the clipboard: it stays until the drop.
+        const QByteArray before = clipboard();
+        QVERIFY(before != expected);
         QProcess& namfex = startNamfexWith(items);
         QStringList shown;
         QVERIFY(QTest::qWaitFor([&] { return (shown = windows(QStringLiteral("Namfex!"))).size() == 2; }, WaitMs));
         const QString mainWindow = windowWidth(shown[0]) < windowWidth(shown[1]) ? shown[0] : shown[1];
         QTest::qWait(500);
-        QCOMPARE(clipboard(), QByteArray()); // the start hint comes first
+        QCOMPARE(clipboard(), before); // the start hint comes first
         closeDialog(mainWindow);
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
         closeDialog(mainWindow); // the drop's hint
