@@ -9,6 +9,7 @@
 #include "platform/settingsbackend.h"
 #include "support/temptree.h"
 #include "support/settingsfile.h"
+#include "support/xdesktop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,13 +27,12 @@
 #include <fstream>
 #include <memory>
 #include <unistd.h>
-#include <vector>
 
 using namespace namfex;
 
 namespace {
 
-constexpr int WaitMs = 20000;
+constexpr int WaitMs = test::XDesktop::WaitMs;
 
 // The picture's centre in the main window's client area (frame at 60/60, picture at 60/210 in
 // it, 720 twips wide, 15 twips per pixel).
@@ -45,67 +45,26 @@ class DesktopTest : public QObject
 {
     Q_OBJECT
 
-    QProcessEnvironment m_env;
-    std::vector<std::unique_ptr<QProcess>> m_desktop;   // X server, window manager, sound server
-    std::vector<std::unique_ptr<QProcess>> m_processes; // started by the current test
+    std::unique_ptr<test::XDesktop> m_desktop; // X server, window manager, sound server
     bool m_soundServer = false;
     QHash<QStringList, QByteArray> m_lists; // listOf's results in the current test
 
+    QProcessEnvironment& environment() { return m_desktop->environment(); }
+
     QProcess& start(const QString& program, const QStringList& arguments)
     {
-        return start(m_processes, program, arguments);
-    }
-
-    QProcess& start(std::vector<std::unique_ptr<QProcess>>& owner, const QString& program, const QStringList& arguments)
-    {
-        auto& process = *owner.emplace_back(std::make_unique<QProcess>());
-        process.setProcessEnvironment(m_env);
-        process.start(program, arguments);
-        if (!process.waitForStarted())
-            qWarning() << "could not start" << program << process.errorString();
-        return process;
-    }
-
-    void stop(QProcess& process)
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate(); // SIGTERM to this process's id
-            if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished(5000);
-            }
-        }
+        return m_desktop->start(program, arguments);
     }
 
     // Runs a command to its end and returns its standard output.
     QByteArray run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
     {
-        QProcess process;
-        process.setProcessEnvironment(m_env);
-        process.start(program, arguments);
-        if (!process.waitForFinished(WaitMs)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        if (exitCode)
-            *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return process.readAllStandardOutput();
+        return m_desktop->run(program, arguments, exitCode);
     }
 
-    QStringList windows(const QString& title)
-    {
-        const QString ids = QString::fromLatin1(
-            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), '^' + title + '$'}));
-        return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList windows(const QString& title) { return m_desktop->windows(title); }
 
-    QString waitForWindow(const QString& title)
-    {
-        QStringList found;
-        if (!QTest::qWaitFor([&] { return !(found = windows(title)).isEmpty(); }, WaitMs))
-            qWarning() << "no window" << title;
-        return found.value(0);
-    }
+    QString waitForWindow(const QString& title) { return m_desktop->waitForWindow(title); }
 
     // The window's client area's top-left corner on the screen.
     QPoint clientPosition(const QString& window)
@@ -121,42 +80,11 @@ class DesktopTest : public QObject
         return corner;
     }
 
-    // Presses the mouse on the source window and drags, in several steps, onto the picture.
-    void dragOntoPicture(const QString& source, const QString& mainWindow)
-    {
-        const QString steps =
-            QStringLiteral("mousemove --window %1 60 60 sleep 0.3 mousedown 1 sleep 0.3 "
-                           "mousemove_relative -- -20 -20 sleep 0.1 mousemove_relative -- -60 -40 sleep 0.1 "
-                           "mousemove_relative -- -80 -60 sleep 0.1 mousemove --window %2 10 20 sleep 0.1 "
-                           "mousemove --window %2 25 35 sleep 0.1 mousemove --window %2 %3 %4 sleep 0.3 "
-                           "mousemove --window %2 %5 %6 sleep 0.3 mouseup 1")
-                .arg(source, mainWindow)
-                .arg(PictureX)
-                .arg(PictureY)
-                .arg(PictureX + 1)
-                .arg(PictureY + 1);
-        int status = -1;
-        run(QStringLiteral("xdotool"), steps.split(QLatin1Char(' ')), &status);
-        QCOMPARE(status, 0);
-    }
-
     // Starts a drag source with `arguments` and drags from it onto the picture until the drop is
     // taken: while Namfex! is still busy with a drop (its sound plays) it refuses the next one.
     bool dragUntilTaken(const QStringList& arguments, const QString& mainWindow)
     {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            QProcess& source = start(QStringLiteral(NAMFEX_DRAGSOURCE), QStringList{"--at", "400,300"} + arguments);
-            const QString window = waitForWindow(QStringLiteral("namfex-dragsource"));
-            dragOntoPicture(window, mainWindow);
-            QByteArray result;
-            if (!QTest::qWaitFor([&] { return (result += source.readAllStandardOutput()).contains('\n'); }, WaitMs))
-                return false;
-            if (result.trimmed() == "copy")
-                return true; // the source stays to hand over the data; it is stopped at the end
-            stop(source);
-            QTest::qWait(500);
-        }
-        return false;
+        return m_desktop->dragUntilTaken(QStringLiteral(NAMFEX_DRAGSOURCE), arguments, mainWindow, PictureX, PictureY);
     }
 
     // The window's outer rectangle on the screen: its client area with the frame the window
@@ -199,10 +127,7 @@ class DesktopTest : public QObject
         return run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
     }
 
-    void pressKeys(const QString& window, const QString& keys)
-    {
-        run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window, "key", "--clearmodifiers", keys});
-    }
+    void pressKeys(const QString& window, const QString& keys) { m_desktop->pressKeys(window, keys); }
 
     static QString readAll(const QString& path)
     {
@@ -215,8 +140,7 @@ class DesktopTest : public QObject
     // `namfex ARGUMENTS`, started in `folder`.
     QProcess& startNamfexWith(const QStringList& arguments, const QString& folder = QString())
     {
-        auto& process = *m_processes.emplace_back(std::make_unique<QProcess>());
-        process.setProcessEnvironment(m_env);
+        QProcess& process = m_desktop->addProcess();
         process.setWorkingDirectory(folder);
         process.start(QStringLiteral(NAMFEX_PROGRAM), arguments);
         if (!process.waitForStarted())
@@ -250,7 +174,7 @@ class DesktopTest : public QObject
     QString socketPath() const
     {
         return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/namfex-") +
-               m_env.value(QStringLiteral("DISPLAY")).mid(1);
+               m_desktop->environment().value(QStringLiteral("DISPLAY")).mid(1);
     }
 
     static void showHint(const QString& id)
@@ -306,47 +230,23 @@ private slots:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is missing (scripts/install-deps.sh --with-tests)").arg(tool)));
         }
-        m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        m_env.remove(QStringLiteral("LC_ALL"));
-        m_env.remove(QStringLiteral("LC_COLLATE"));
-        m_env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-
-        QProcess& xvfb = start(m_desktop, QStringLiteral("Xvfb"),
-                               {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        // With -displayfd 1 the server writes its display number once it takes connections.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                xvfb.waitForReadyRead(100);
-                return xvfb.canReadLine();
-            },
-            WaitMs));
-        const QByteArray display = xvfb.readLine().trimmed();
+        m_desktop = std::make_unique<test::XDesktop>();
+        m_desktop->setErrorsForwarded(false);
+        QProcess& xvfb = m_desktop->startServer();
+        QVERIFY(test::XDesktop::waitForDisplay(xvfb));
+        const QByteArray display = m_desktop->takeDisplay(xvfb);
         QVERIFY2(!display.isEmpty(), "Xvfb did not report its display");
-        m_env.insert(QStringLiteral("DISPLAY"), ':' + QString::fromLatin1(display));
 
-        // The display number can come a moment before the server takes every client.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                int status = -1;
-                run(QStringLiteral("xprop"), {"-root"}, &status);
-                return status == 0;
-            },
-            WaitMs));
+        QVERIFY(m_desktop->waitForClients());
 
-        QProcess& openbox = start(m_desktop, QStringLiteral("openbox"), {"--sm-disable"});
-        const bool managing = QTest::qWaitFor(
-            [&] {
-                return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-            },
-            WaitMs);
+        QProcess& openbox = m_desktop->startWindowManager();
+        const bool managing = m_desktop->waitForWindowManager();
         QVERIFY2(managing, openbox.readAllStandardError().constData());
 
         if (!QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
-            start(m_desktop, QStringLiteral("pulseaudio"),
-                  {"-n", "--daemonize=no", "--exit-idle-time=-1", "--load=module-null-sink sink_name=null",
-                   "--load=module-native-protocol-unix"});
+            m_desktop->startOnDesktop(QStringLiteral("pulseaudio"),
+                                      {"-n", "--daemonize=no", "--exit-idle-time=-1",
+                                       "--load=module-null-sink sink_name=null", "--load=module-native-protocol-unix"});
             const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native");
             m_soundServer = QTest::qWaitFor([&] { return QFile::exists(socket); }, WaitMs);
         }
@@ -354,16 +254,14 @@ private slots:
 
     void cleanup()
     {
-        for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
-            stop(**it);
-        m_processes.clear();
+        if (m_desktop)
+            m_desktop->stopAll();
         m_lists.clear();
     }
 
     void cleanupTestCase()
     {
-        for (auto it = m_desktop.rbegin(); it != m_desktop.rend(); ++it)
-            stop(**it);
+        m_desktop.reset(); // stops the desktop's programs, the last first
     }
 
     void init()
@@ -406,7 +304,7 @@ private slots:
         // The list stays after the program has ended, until another program copies.
         QCOMPARE(clipboard(), expected);
         QProcess copying;
-        copying.setProcessEnvironment(m_env);
+        copying.setProcessEnvironment(environment());
         copying.start(QStringLiteral("xclip"), {"-i", "-selection", "clipboard"});
         copying.write("anderes");
         copying.closeWriteChannel();
@@ -551,10 +449,10 @@ private slots:
         opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + opened.toLocal8Bit() + "\"\n");
         opener.close();
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QProcessEnvironment saved = m_env;
-        m_env.insert(QStringLiteral("PATH"), tools.path() + ':' + m_env.value(QStringLiteral("PATH")));
+        const QProcessEnvironment saved = environment();
+        environment().insert(QStringLiteral("PATH"), tools.path() + ':' + environment().value(QStringLiteral("PATH")));
         QProcess& namfex = start(launcher.filePath(), {});
-        m_env = saved;
+        environment() = saved;
         const QString window = waitForWindow(QStringLiteral("Namfex!"));
         QVERIFY(!window.isEmpty());
         pressKeys(window, QStringLiteral("alt+h"));
@@ -638,11 +536,11 @@ private slots:
         QTemporaryDir home;
         QTemporaryDir tools; // `namfex` on the PATH, as installed
         QVERIFY(QFile::link(QStringLiteral(NAMFEX_PROGRAM), tools.path() + QStringLiteral("/namfex")));
-        const QProcessEnvironment saved = m_env;
-        m_env.insert(QStringLiteral("HOME"), home.path());
+        const QProcessEnvironment saved = environment();
+        environment().insert(QStringLiteral("HOME"), home.path());
         int status = -1;
         run(QStringLiteral("sh"), {"-c", lines}, &status);
-        m_env = saved;
+        environment() = saved;
         QCOMPARE(status, 0);
         const QString script =
             home.path() +
@@ -653,9 +551,9 @@ private slots:
         QProcess& namfex = startNamfex();
         const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
         QVERIFY(!mainWindow.isEmpty());
-        QProcess& selection = *m_processes.emplace_back(std::make_unique<QProcess>());
-        QProcessEnvironment env = m_env;
-        env.insert(QStringLiteral("PATH"), tools.path() + ':' + m_env.value(QStringLiteral("PATH")));
+        QProcess& selection = m_desktop->addProcess();
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("PATH"), tools.path() + ':' + environment().value(QStringLiteral("PATH")));
         selection.setProcessEnvironment(env);
         selection.setWorkingDirectory(QFileInfo(QString::fromStdString(tree.path("Ordner"))).path());
         selection.start(script, {QStringLiteral("Ordner"), QStringLiteral("Datei 1.txt")});

@@ -37,31 +37,75 @@ public:
     // Starts the X server and the window manager; false when either did not come up.
     bool start()
     {
+        QProcess& server = startServer();
+        if (!waitForDisplay(server))
+            return false;
+        takeDisplay(server);
+        if (!waitForClients())
+            return false;
+        startWindowManager();
+        return waitForWindowManager();
+    }
+
+    // The steps of start(), for a test that checks each of them on its own.
+
+    // Starts the X server in a clean environment; it reports its display number on its output.
+    QProcess& startServer()
+    {
         m_env = QProcessEnvironment::systemEnvironment();
         m_env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         for (const char* name : {"LC_ALL", "LC_COLLATE", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"})
             m_env.remove(QString::fromLatin1(name));
-        QProcess& xvfb = start(m_desktop, QStringLiteral("Xvfb"),
-                               {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        // With -displayfd 1 the server writes its display number once it takes connections.
-        if (!QTest::qWaitFor(
-                [&] {
-                    xvfb.waitForReadyRead(100);
-                    return xvfb.canReadLine();
-                },
-                WaitMs))
-            return false;
-        const QByteArray display = xvfb.readLine().trimmed();
+        return startOnDesktop(QStringLiteral("Xvfb"),
+                              {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    }
+
+    // With -displayfd 1 the server writes its display number once it takes connections.
+    static bool waitForDisplay(QProcess& server)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                server.waitForReadyRead(100);
+                return server.canReadLine();
+            },
+            WaitMs);
+    }
+
+    // Reads the display number the server wrote and uses that display; returns the number.
+    QByteArray takeDisplay(QProcess& server)
+    {
+        const QByteArray display = server.readLine().trimmed();
         m_env.insert(QStringLiteral("DISPLAY"), ':' + QString::fromLatin1(display));
-        if (!QTest::qWaitFor([&] { return status(QStringLiteral("xprop"), {"-root"}) == 0; }, WaitMs))
-            return false;
-        start(m_desktop, QStringLiteral("openbox"), {"--sm-disable"});
+        return display;
+    }
+
+    // The display number can come a moment before the server takes every client.
+    bool waitForClients()
+    {
+        return QTest::qWaitFor([&] { return status(QStringLiteral("xprop"), {"-root"}) == 0; }, WaitMs);
+    }
+
+    QProcess& startWindowManager() { return startOnDesktop(QStringLiteral("openbox"), {"--sm-disable"}); }
+
+    bool waitForWindowManager()
+    {
         return QTest::qWaitFor(
             [&] {
                 return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             },
             WaitMs);
     }
+
+    // Starts a program that belongs to the desktop, like a sound server; it runs until the
+    // desktop is stopped, after the programs of the tests and before the window manager.
+    QProcess& startOnDesktop(const QString& program, const QStringList& arguments)
+    {
+        return start(m_desktop, program, arguments);
+    }
+
+    // Whether the standard error of the programs started from now on goes to the test's log
+    // (the default) or stays readable from their QProcess.
+    void setErrorsForwarded(bool forwarded) { m_errorsForwarded = forwarded; }
 
     QProcessEnvironment& environment() { return m_env; }
 
@@ -71,7 +115,15 @@ public:
         return start(m_processes, program, arguments);
     }
 
-    // Stops every program started by start(program, ...), the last first.
+    // A process in the desktop's environment, not started yet; stopped by stopAll().
+    QProcess& addProcess()
+    {
+        auto& process = *m_processes.emplace_back(std::make_unique<QProcess>());
+        process.setProcessEnvironment(m_env);
+        return process;
+    }
+
+    // Stops every program started by start(program, ...) or added by addProcess(), the last first.
     void stopAll()
     {
         for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
@@ -178,7 +230,8 @@ private:
     {
         auto& process = *owner.emplace_back(std::make_unique<QProcess>());
         process.setProcessEnvironment(m_env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel); // in the test's log
+        if (m_errorsForwarded)
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel); // in the test's log
         process.start(program, arguments);
         if (!process.waitForStarted())
             qWarning() << "could not start" << program << process.errorString();
@@ -186,6 +239,7 @@ private:
     }
 
     QProcessEnvironment m_env;
+    bool m_errorsForwarded = true;
     std::vector<std::unique_ptr<QProcess>> m_desktop;   // X server and window manager
     std::vector<std::unique_ptr<QProcess>> m_processes; // started by the current test
 };
