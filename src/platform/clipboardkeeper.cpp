@@ -280,8 +280,12 @@ bool ClipboardKeeper::saveToManager()
     m_watch->expectSaveAnswer(window);
     xcb_convert_selection(connection, window, manager, m_watch->atom("SAVE_TARGETS"), property, XCB_CURRENT_TIME);
     xcb_flush(connection);
-    const bool answered = serveUntil(
+    bool answered = serveUntil(
         [&] { return m_watch->saved().has_value() || m_watch->selectionOwner(manager) == XCB_NONE; }, ManagerWaitMs);
+    // A manager that answers and then ends at once: its answer is already queued, ahead of the
+    // reply that says it is gone, but not yet handled.
+    if (answered && !m_watch->saved().has_value())
+        answered = serveUntil([&] { return m_watch->saved().has_value(); }, AnswerQueuedWaitMs);
     const bool saved = answered && m_watch->saved().value_or(false);
     m_watch->expectSaveAnswer(XCB_NONE);
     xcb_destroy_window(connection, window);

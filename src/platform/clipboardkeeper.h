@@ -32,7 +32,7 @@ public:
     ClipboardKeeper& operator=(const ClipboardKeeper&) = delete;
 
     // Call once the event loop has ended and the windows are closed, while the application
-    // object still exists. Returns within ManagerWaitMs + HolderWaitMs + FinishWaitMs.
+    // object still exists. Returns within ManagerWaitMs + AnswerQueuedWaitMs + HolderWaitMs + FinishWaitMs.
     Kept keepAfterExit();
 
     // Serves pastes of a text of `textSize` bytes still under way, for at most FinishWaitMs.
@@ -41,6 +41,7 @@ public:
     // How long the clipboard manager and the holder get to take the list, and how long, at most,
     // pastes under way are served after that.
     static constexpr int ManagerWaitMs = 5000;
+    static constexpr int AnswerQueuedWaitMs = 500; // for an answer queued behind the manager's end
     static constexpr int HolderWaitMs = 30000;
     static constexpr int FinishWaitMs = 60000;
 
