@@ -820,19 +820,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // A private home, settings folder and runtime folder for this run and everything it starts.
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    const QString runtime = home.path() + QStringLiteral("/run");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
-    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
-    QCoreApplication app(argc, argv);
-    DesktopTest test;
-    return QTest::qExec(&test, argc, argv);
+    return namfex::test::RunWithPrivateHome<DesktopTest>(argc, argv);
 }
 
 #include "desktop_test.moc"

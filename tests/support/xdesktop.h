@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -243,5 +247,23 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_desktop;   // X server and window manager
     std::vector<std::unique_ptr<QProcess>> m_processes; // started by the current test
 };
+
+// Runs the tests of a `Test` object with a private home, settings folder and runtime folder for
+// this run and everything it starts; the test's main().
+template <typename Test> int RunWithPrivateHome(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    const QString runtime = home.path() + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
+    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
+    QCoreApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 } // namespace namfex::test
