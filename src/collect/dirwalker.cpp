@@ -38,8 +38,12 @@ constexpr auto ServeInterval = std::chrono::milliseconds(50);
 constexpr double WaitingRatio = 3.0;
 // How many workers the walk's thread starts at most between two directories.
 constexpr int WorkersStartedAtOnce = 4;
-// How many of the last timed listings the pool's size is taken from.
+// After its first few, a thread times at most one listing in this interval.
+constexpr auto TimingInterval = std::chrono::milliseconds(4);
+// How many of the last timed listings the pool's size is taken from, and how many are timed
+// before the pool's size changes at all.
 constexpr std::size_t RatioSamples = 15;
+constexpr std::size_t RatiosBeforeSizing = 5;
 // How long a listing that finds no handle left keeps trying again while others give theirs back.
 constexpr int OutOfHandlesRetries = 100;
 constexpr auto OutOfHandlesPause = std::chrono::milliseconds(5);
@@ -114,12 +118,12 @@ struct Node
 
     // Guarded by the run's mutex.
     State state = State::Open;
-    bool readAnyway = false;              // read the entries even when the identity was met before
-    bool dropped = false;                 // the walk will not enter it: nothing below it is needed
+    bool readAnyway = false;       // read the entries even when the identity was met before
+    bool dropped = false;          // the walk will not enter it: nothing below it is needed
+    std::uint32_t handleUsers = 0; // listings of sub-directories opening through it
+    std::uint32_t unlistedChildren = 0;
     DirHandle parentHandle = NoDirectory; // the parent's handle the listing opens it through
     DirHandle handle = NoDirectory;       // held while sub-directories remain to be listed
-    std::size_t handleUsers = 0;          // listings of sub-directories opening through it
-    std::size_t unlistedChildren = 0;
 
     // Written by the thread that lists the node, read by the others once it is Done.
     Step step = Step::Skipped;
@@ -163,7 +167,8 @@ struct Lister
     std::shared_ptr<NameArena> paths = std::make_shared<NameArena>();
     DirListing listing;
     std::string pathBuffer;
-    unsigned listings = 0;
+    unsigned listings = 0;      // timed so far
+    std::int64_t lastTimed = 0; // when the last timed listing started, in coarse milliseconds
 };
 
 // Serves the event loop from the walk's own thread while it waits for the file system.
@@ -204,12 +209,13 @@ private:
 
 // The directories of one walk, listed by the walk's own thread and by a pool of workers.
 //
-// Directories known and not yet listed wait in walk order. The walk's own thread lists the
-// one it needs next itself when no one has started it. While listings compute more than they
-// wait (a local tree), one worker lists from the far end of that order, so that it rarely
-// wants what the walk's thread wants. While they wait on the file system (a share), the pool
-// grows, up to one listing per handle the system allows, and all workers list the next
-// directories in walk order, within a window of memory ahead of the walk.
+// The walk's own thread lists the directory it needs next itself when no one has started it.
+// While listings compute more than they wait (a local tree), one worker goes through the
+// tree by itself from the part the walk reaches last, so that it rarely wants what the walk's
+// thread wants; no queue is kept then. Once they wait on the file system (a share), the
+// directories known and not yet listed wait in walk order, the pool grows, up to one listing
+// per handle the system allows, and all workers list the next directories in walk order,
+// within a window of memory ahead of the walk.
 //
 // Whatever the timing, the walk's own thread takes the entries over in walk order, and it
 // alone decides which directories it enters; a worker only leaves unread a directory whose
@@ -226,6 +232,8 @@ public:
         m_cores = std::max(1U, std::thread::hardware_concurrency());
         m_target = m_fixedWorkers ? workers : (m_cores > 1 ? 1 : 0);
         m_target = std::min(m_target, m_maxListings - 1);
+        m_poolShort.store(m_target > 0);
+        m_ordered = m_fixedWorkers;
 
         m_listers.push_back(std::make_unique<Lister>());
         Node& root = m_listers[0]->nodes.emplace_back();
@@ -242,6 +250,7 @@ public:
         }
         m_work.notify_all();
         m_resized.notify_all();
+        m_changed.notify_all();
         for (std::thread& worker : m_workers)
             worker.join();
         for (const auto& lister : m_listers) {
@@ -256,6 +265,10 @@ public:
     WalkRun& operator=(const WalkRun&) = delete;
 
     Node& root() { return *m_root; }
+
+    // Directories the walk has entered so far: each one at most once, the first time the walk
+    // reaches it. Used on the walk's own thread only.
+    FileIdSet entered;
 
     // Makes the list keep the storage of every path this walk formed. Called once the
     // workers are done.
@@ -272,8 +285,7 @@ public:
     {
         std::unique_lock lock(m_mutex);
         if (readAnyway && node.state == State::Done && node.step == Step::Unread) {
-            m_ahead -= node.bytes;
-            node.bytes = 0;
+            m_ahead -= std::exchange(node.bytes, 0);
             node.state = State::Open;
             node.readAnyway = true;
             if (node.parent)
@@ -294,23 +306,30 @@ public:
             lock.lock();
             if (!served)
                 return false;
+            ++m_doneWaiters;
             m_changed.wait_for(lock, ServeInterval, [&] { return node.state == State::Done; });
+            --m_doneWaiters;
         }
     }
 
     // The walk has taken over the node's entries (or left them): its list of files is let go.
     // A node it does not enter takes everything listed below it along.
+    //
+    // Called for every directory of the walk: it takes the run's mutex only when there is
+    // more to do than counting, so that the workers are rarely kept waiting for it.
     void consumed(Node& node, bool entered)
     {
         node.files = {};
+        const std::size_t bytes = std::exchange(node.bytes, 0);
+        const std::size_t before = m_ahead.fetch_sub(bytes);
+        const bool backUnderBudget = before > AheadBudget && before - bytes <= AheadBudget;
+        if (entered && !backUnderBudget && !m_poolShort.load(std::memory_order_relaxed))
+            return;
         std::unique_lock lock(m_mutex);
-        const bool wasOver = m_ahead > AheadBudget;
-        m_ahead -= node.bytes;
-        node.bytes = 0;
         if (!entered)
             drop(node);
-        if (wasOver && m_ahead <= AheadBudget)
-            m_work.notify_all();
+        if (backUnderBudget)
+            m_work.notify_all(); // under the mutex: a worker that saw the window full is waiting already
         growPool(lock);
     }
 
@@ -356,10 +375,18 @@ private:
                 unread = true;
                 return false;
             }
+            if (id == FileId{})
+                return true;
+            if (m_onWalkThread) {
+                // The walk's own thread lists what it needs next and enters it unless it
+                // entered it before: then there is nothing to read.
+                unread = m_run.entered.contains(id);
+                return !unread;
+            }
             // Set under the run's mutex before the node was claimed, and not changed since.
             const bool readAnyway = m_node.readAnyway;
             std::lock_guard lock(m_run.m_seenMutex);
-            const bool first = id == FileId{} || m_run.m_seen.insert(id);
+            const bool first = m_run.m_seen.insert(id);
             unread = !first && !readAnyway;
             return !unread;
         }
@@ -404,12 +431,15 @@ private:
                 node.parentHandle = NoDirectory;
             }
             node.state = State::Open;
-            if (!onWalkThread && !node.dropped)
+            if (!onWalkThread && !node.dropped && m_ordered)
                 m_queue.insert(&node);
             throw;
         }
         std::unique_lock lock(m_mutex);
-        finish(node, lock);
+        const std::array<DirHandle, 2> spare = finish(node, lock);
+        lock.unlock();
+        for (const DirHandle handle : spare)
+            close(handle);
     }
 
     FsError listDirectory(Node& node, Lister& lister, HeldDirectory& held, bool mayHold, Gate& gate, int& code)
@@ -431,10 +461,18 @@ private:
 
     void list(Node& node, Lister& lister, bool onWalkThread)
     {
-        // The first listings of each thread and then every sixteenth are timed, to tell
-        // waiting from computing at little cost.
-        const unsigned listings = lister.listings++;
-        const bool timed = !m_fixedWorkers && (listings < 8 || listings % 16 == 0);
+        // The first listings of each thread are timed, and then one every few milliseconds
+        // (reading the two clocks costs as much as listing a small directory on a warm tree),
+        // to tell waiting from computing at little cost.
+        bool timed = false;
+        if (!m_fixedWorkers) {
+            const std::int64_t now = coarseMilliseconds();
+            timed = lister.listings < 8 || now - lister.lastTimed >= TimingInterval.count();
+            if (timed) {
+                ++lister.listings;
+                lister.lastTimed = now;
+            }
+        }
         const Clock::time_point startTime = timed ? Clock::now() : Clock::time_point();
         const ThreadUsage startUsage = timed ? threadUsage() : ThreadUsage();
 
@@ -539,10 +577,14 @@ private:
         m_ratios[m_nextRatio++ % m_ratios.size()] = wall / std::max(cpu, 1000.0);
         std::array<double, RatioSamples> recent = m_ratios;
         const std::size_t count = std::min<std::size_t>(m_nextRatio, recent.size());
+        if (count < RatiosBeforeSizing)
+            return; // one slow first listing (a cold start, a page fault) says little
         std::nth_element(recent.begin(), recent.begin() + count / 2, recent.begin() + count);
         const double ratio = recent[count / 2];
         const bool waiting = ratio >= WaitingRatio;
         m_waiting.store(waiting, std::memory_order_relaxed);
+        if (waiting && !m_ordered)
+            startOrdered();
         // Waiting listings: about one processor's worth of them under way, each costing 1/ratio
         // of one. Computing ones: one worker beside the walk's thread, on more than one core.
         const int wanted =
@@ -551,13 +593,16 @@ private:
         const int target = std::min({wanted, MaxWorkers, m_maxListings - 1});
         if (target != m_target) {
             m_target = target;
+            m_poolShort.store(static_cast<int>(m_workers.size()) < m_target);
             m_resized.notify_all();
         }
     }
 
-    // Called with the mutex held, once the node is listed.
-    void finish(Node& node, std::unique_lock<std::mutex>& lock)
+    // Called with the mutex held, once the node is listed. Returns the held directories that
+    // no listing needs any more, for the caller to close once it has let the mutex go.
+    std::array<DirHandle, 2> finish(Node& node, std::unique_lock<std::mutex>& lock)
     {
+        std::array<DirHandle, 2> spare{NoDirectory, NoDirectory};
         node.state = State::Done;
         if (Node* parent = node.parent) {
             if (node.parentHandle != NoDirectory) {
@@ -565,7 +610,7 @@ private:
                 node.parentHandle = NoDirectory;
             }
             --parent->unlistedChildren;
-            releaseIfSpare(*parent);
+            spare[0] = takeIfSpare(*parent);
         }
         if (node.handle != NoDirectory)
             m_holders.push_back(&node);
@@ -574,7 +619,9 @@ private:
         } else {
             m_ahead += node.bytes;
             if (node.step == Step::Listed) {
-                node.unlistedChildren = node.children.size();
+                node.unlistedChildren = static_cast<std::uint32_t>(node.children.size());
+            }
+            if (node.step == Step::Listed && m_ordered) {
                 // The children follow one another in walk order: one search places them all.
                 auto at = m_queue.end();
                 for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
@@ -583,23 +630,56 @@ private:
                     m_work.notify_all();
             }
         }
-        releaseIfSpare(node);
-        lock.unlock();
-        m_changed.notify_all();
-        lock.lock();
+        spare[1] = takeIfSpare(node);
+        if (m_doneWaiters > 0) {
+            lock.unlock();
+            m_changed.notify_all();
+            lock.lock();
+        }
+        return spare;
     }
 
-    // Called with the mutex held: closes a held directory that no listing needs any more.
-    void releaseIfSpare(Node& node)
+    // Called with the mutex held, the first time listings wait on the file system: from now on
+    // the directories known and not yet listed wait in walk order, for the whole pool to take
+    // the next ones. Until then the one worker finds its own way from the far end.
+    void startOrdered()
+    {
+        m_ordered = true;
+        std::vector<Node*> pending{m_root};
+        while (!pending.empty()) {
+            Node* n = pending.back();
+            pending.pop_back();
+            if (n->dropped)
+                continue;
+            if (n->state == State::Open)
+                m_queue.insert(n);
+            else if (n->state == State::Done && n->step == Step::Listed)
+                pending.insert(pending.end(), n->children.begin(), n->children.end());
+            // A node under way adds its sub-directories when it is done.
+        }
+        m_work.notify_all();
+        m_resized.notify_all();
+    }
+
+    // Called with the mutex held: takes a held directory that no listing needs any more off
+    // the node, for the caller to close.
+    DirHandle takeIfSpare(Node& node)
     {
         if (node.handle == NoDirectory || node.handleUsers > 0)
-            return;
-        if (node.unlistedChildren == 0 || node.dropped || !m_holding.load()) {
-            m_fs.release(node.handle);
-            node.handle = NoDirectory;
+            return NoDirectory;
+        if (node.unlistedChildren == 0 || node.dropped || !m_holding.load())
+            return std::exchange(node.handle, NoDirectory);
+        return NoDirectory;
+    }
+    void close(DirHandle handle)
+    {
+        if (handle != NoDirectory) {
+            m_fs.release(handle);
             m_held.fetch_sub(1);
         }
     }
+    // Called with the mutex held: closes a held directory that no listing needs any more.
+    void releaseIfSpare(Node& node) { close(takeIfSpare(node)); }
 
     // The process has run out of handles: the walk holds no more directories open than the
     // listings under way need, and opens the rest by path.
@@ -625,8 +705,7 @@ private:
                 continue; // left in the queue: the workers pass over what is dropped
             if (n->state == State::Claimed)
                 continue; // its listing ends in finish(), which lets it go
-            m_ahead -= n->bytes;
-            n->bytes = 0;
+            m_ahead -= std::exchange(n->bytes, 0);
             n->files = {};
             releaseIfSpare(*n);
             if (n->step == Step::Listed)
@@ -652,12 +731,14 @@ private:
                 m_target = static_cast<int>(m_workers.size());
             }
         }
+        m_poolShort.store(static_cast<int>(m_workers.size()) < m_target);
     }
 
     // A worker: lists what the walk will need while the pool's size includes it and the
     // window ahead of the walk has room.
     void work(Lister& lister, int index)
     {
+        FarEnd farEnd;
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_stopping)
@@ -666,17 +747,38 @@ private:
                 m_resized.wait(lock); // not woken by every listing while the pool is small
                 continue;
             }
-            if (m_ahead > AheadBudget || m_queue.empty()) {
+            if (m_ahead > AheadBudget) {
                 m_work.wait(lock);
                 continue;
             }
-            // While listings compute, the first worker lists from the far end of the walk.
-            const bool farEnd = index == 0 && !m_waiting.load(std::memory_order_relaxed);
-            const auto at = farEnd ? std::prev(m_queue.end()) : m_queue.begin();
-            Node& node = **at;
-            m_queue.erase(at);
-            if (node.state != State::Open || node.dropped)
-                continue; // claimed by the walk's own thread, or not needed any more
+            Node* next = nullptr;
+            if (!m_ordered) {
+                next = farEnd.next(*m_root);
+                if (!next) {
+                    // Nothing open: wait for a listing under way, or for the pool to change.
+                    if (farEnd.exhausted()) {
+                        m_work.wait(lock);
+                    } else {
+                        ++m_doneWaiters;
+                        m_changed.wait(lock);
+                        --m_doneWaiters;
+                    }
+                    continue;
+                }
+            } else {
+                if (m_queue.empty()) {
+                    m_work.wait(lock);
+                    continue;
+                }
+                // While listings compute, the first worker lists from the far end of the walk.
+                const bool fromFarEnd = index == 0 && !m_waiting.load(std::memory_order_relaxed);
+                const auto at = fromFarEnd ? std::prev(m_queue.end()) : m_queue.begin();
+                next = *at;
+                m_queue.erase(at);
+                if (next->state != State::Open || next->dropped)
+                    continue; // claimed by the walk's own thread, or not needed any more
+            }
+            Node& node = *next;
             claim(node);
             lock.unlock();
             try {
@@ -685,8 +787,77 @@ private:
                 return; // the walk's own thread lists what is left
             }
             lock.lock();
+            if (!m_ordered)
+                farEnd.enter(&node); // goes on below it
         }
     }
+
+    // The way of the one worker through the tree while listings compute: from the part the
+    // walk reaches last, so that it rarely wants what the walk's own thread wants, passing
+    // over what that thread lists and coming back below it once it is done. Used with the
+    // run's mutex held.
+    class FarEnd
+    {
+    public:
+        // The next open directory, or none for now.
+        Node* next(Node& root)
+        {
+            if (!m_started) {
+                if (root.state != State::Done)
+                    return nullptr;
+                m_started = true;
+                enter(&root);
+            }
+            for (;;) {
+                while (!m_stack.empty()) {
+                    Frame& frame = m_stack.back();
+                    if (frame.next == frame.node->children.size()) {
+                        m_stack.pop_back();
+                        continue;
+                    }
+                    Node* child = frame.node->children[frame.next++];
+                    if (child->dropped)
+                        continue;
+                    if (child->state == State::Open)
+                        return child;
+                    if (child->state == State::Done)
+                        enter(child);
+                    else
+                        m_deferred.push_back(child);
+                }
+                // A listing that failed for want of memory leaves its directory open again.
+                const auto ready = std::find_if(m_deferred.begin(), m_deferred.end(),
+                                                [](const Node* n) { return n->state != State::Claimed; });
+                if (ready == m_deferred.end())
+                    return nullptr;
+                Node* node = *ready;
+                m_deferred.erase(ready);
+                if (node->dropped)
+                    continue;
+                if (node->state == State::Open)
+                    return node;
+                enter(node);
+            }
+        }
+        // Nothing is left to list and nothing is under way.
+        bool exhausted() const { return m_started && m_stack.empty() && m_deferred.empty(); }
+        // Goes on below a listed directory first.
+        void enter(Node* node)
+        {
+            if (node->step == Step::Listed && !node->dropped && !node->children.empty())
+                m_stack.push_back({node, 0});
+        }
+
+    private:
+        struct Frame
+        {
+            Node* node;
+            std::size_t next; // its sub-directories still to go are children[next, size)
+        };
+        std::vector<Frame> m_stack;
+        std::vector<Node*> m_deferred; // claimed by the walk's own thread, entered once done
+        bool m_started = false;
+    };
 
     FileSystem& m_fs;
     const bool m_skipUnreadable;
@@ -701,17 +872,21 @@ private:
     std::condition_variable m_work;    // work for the pool
     std::condition_variable m_resized; // the pool's size changed
     bool m_stopping = false;           // guarded by m_mutex
+    int m_doneWaiters = 0;             // threads waiting for a node to be Done; guarded
     std::atomic<bool> m_stop{false};
     std::set<Node*, WalkOrder> m_queue; // known and not yet claimed (and some claimed since), in walk order; guarded
-    std::size_t m_ahead = 0;            // bytes listed and not yet taken over; guarded
+    // Bytes listed and not yet taken over: raised under the mutex, lowered by consumed() without it.
+    std::atomic<std::size_t> m_ahead{0};
     std::mutex m_seenMutex;
     FileIdSet m_seen;                            // identities of directories opened so far; guarded by m_seenMutex
     std::vector<Node*> m_holders;                // nodes that were given a handle; guarded
     int m_target = 0;                            // workers the pool wants; guarded
+    std::atomic<bool> m_poolShort{false};        // fewer workers run than the pool wants
     std::array<double, RatioSamples> m_ratios{}; // wall to CPU time of the last listings timed; guarded
     std::size_t m_nextRatio = 0;
     std::atomic<bool> m_waiting{false}; // the listings wait more than they compute
     std::atomic<bool> m_holding{true};  // directories may still be held open
+    bool m_ordered = false;             // m_queue is kept; guarded
     std::atomic<int> m_held{0};
 
     Node* m_root = nullptr;
@@ -751,8 +926,6 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
         }
     } keepPaths{run, *this};
 
-    // Directories entered so far: each one at most once, the first time the walk reaches it.
-    FileIdSet entered;
     // The walk keeps its own stack instead of recursing, so no depth of tree can overflow it.
     struct Frame
     {
@@ -767,14 +940,14 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
             return outcome;
         }
         const bool known = node->id != FileId{};
-        const bool enter = !known || !entered.contains(node->id);
+        const bool enter = !known || !run.entered.contains(node->id);
         if (enter && node->step == Step::Unread && !run.obtain(*node, true)) {
             outcome.abandoned = true;
             return outcome;
         }
         if (enter) {
             if (known)
-                entered.insert(node->id);
+                run.entered.insert(node->id);
             if (node->listingFailure)
                 outcome.failures.push_back(*node->listingFailure);
             for (const std::string_view file : node->files)

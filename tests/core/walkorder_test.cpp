@@ -245,6 +245,51 @@ TEST(WalkOrderTest, ManyWorkersWithRandomDelaysGiveTheReferenceOrder)
     }
 }
 
+// A walk that begins on a local disk and reaches a network share mounted below it, first
+// or last: listings compute at first, so the pool stays small, then wait, so the pool grows
+// and takes the next directories in walk order from then on. The lists stay the reference's,
+// links between the two parts included.
+TEST(WalkOrderTest, ShareReachedDuringTheWalkGrowsThePoolAndKeepsTheOrder)
+{
+    // `top` with `folders` sub-directories of four folders that hold a file each.
+    const auto addPart = [](FakeFileSystem& fs, const std::string& top, int folders) {
+        fs.add(top + "/");
+        for (int i = 0; i < folders; ++i) {
+            const std::string folder = top + "/s" + std::to_string(i);
+            fs.add(folder + "/");
+            for (int j = 0; j < 4; ++j) {
+                fs.add(folder + "/d" + std::to_string(j) + "/");
+                fs.add(folder + "/d" + std::to_string(j) + "/f.txt");
+            }
+        }
+    };
+    const auto addShare = [&](FakeFileSystem& fs) {
+        addPart(fs, "/R/share", 40);
+        fs.addLink("/R/share/s7/local", "/R/local/s3");
+    };
+    const auto addLocal = [&](FakeFileSystem& fs) {
+        addPart(fs, "/R/local", 250);
+        fs.addLink("/R/local/s5/remote", "/R/share/s2");
+    };
+    // The walk takes the sub-directories listed last first: the share listed last is the first
+    // part the walk reaches, the share listed first is the part it reaches last.
+    for (const bool shareFirstListed : {false, true}) {
+        SCOPED_TRACE(shareFirstListed ? "share reached last" : "share reached first");
+        FakeFileSystem fs{"/R/"};
+        if (shareFirstListed) {
+            addShare(fs);
+            addLocal(fs);
+        } else {
+            addLocal(fs);
+            addShare(fs);
+        }
+        fs.setSlowBelow("/R/share", std::chrono::microseconds(500), std::chrono::microseconds(1500));
+        fs.mostUnderWay = 0;
+        expectSameAsReference(fs, "/R", -1, false);
+        EXPECT_GE(fs.mostUnderWay.load(), 4) << "the pool grows once listings wait";
+    }
+}
+
 TEST(WalkOrderTest, AbandonedAtEveryPointLikeTheReference)
 {
     RandomTree tree(7, 30, 120);

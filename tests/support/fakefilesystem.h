@@ -63,6 +63,15 @@ public:
         m_mostDelay = most;
     }
 
+    // Requests for paths below `folder` take a time between least and most besides, like a
+    // network share mounted there.
+    void setSlowBelow(const std::string& folder, std::chrono::microseconds least, std::chrono::microseconds most)
+    {
+        m_slowFolder = folder + "/";
+        m_slowLeast = least;
+        m_slowMost = most;
+    }
+
     // The entry is listed without its type, so the walker has to read its attributes.
     void setTypeUnknown(const std::string& path) { m_nodes.at(path).typeUnknown = true; }
     // Makes a directory the same directory as another one, like a link to it.
@@ -77,7 +86,7 @@ public:
 
     Attributes attributes(const std::string& path) override
     {
-        const Request request(*this);
+        const Request request(*this, path);
         ++attributeReads;
         if (auto f = m_attributeFailures.find(path); f != m_attributeFailures.end())
             return {f->second.first, f->second.second, false};
@@ -103,7 +112,7 @@ public:
         out.id = {};
         std::string real;
         {
-            const Request request(*this);
+            const Request request(*this, path);
             if (auto f = m_listingFailures.find(path); f != m_listingFailures.end()) {
                 code = f->second.second;
                 return f->second.first;
@@ -117,7 +126,7 @@ public:
         }
         if (gate && !gate->readEntries(out.id))
             return FsError::None;
-        const Request request(*this);
+        const Request request(*this, path);
         ++entryReads;
         for (const std::string& name : m_nodes.at(real).children) {
             const Node& child = m_nodes.at(real == "/" ? "/" + name : real + "/" + name);
@@ -145,24 +154,30 @@ private:
     class Request
     {
     public:
-        explicit Request(FakeFileSystem& fs) : m_fs(fs)
+        Request(FakeFileSystem& fs, const std::string& path) : m_fs(fs)
         {
             const int now = ++m_fs.m_underWay;
             int most = m_fs.mostUnderWay.load();
             while (now > most && !m_fs.mostUnderWay.compare_exchange_weak(most, now)) {
             }
-            if (m_fs.m_mostDelay.count() > 0) {
-                thread_local std::mt19937 random(std::hash<std::thread::id>()(std::this_thread::get_id()));
-                const auto span = m_fs.m_mostDelay - m_fs.m_leastDelay;
-                std::this_thread::sleep_for(m_fs.m_leastDelay +
-                                            std::chrono::microseconds(random() % (span.count() + 1)));
-            }
+            wait(m_fs.m_leastDelay, m_fs.m_mostDelay);
+            if (!m_fs.m_slowFolder.empty() && (path + "/").starts_with(m_fs.m_slowFolder))
+                wait(m_fs.m_slowLeast, m_fs.m_slowMost);
         }
         ~Request() { --m_fs.m_underWay; }
         Request(const Request&) = delete;
         Request& operator=(const Request&) = delete;
 
     private:
+        static void wait(std::chrono::microseconds least, std::chrono::microseconds most)
+        {
+            if (most.count() <= 0)
+                return;
+            thread_local std::mt19937 random(std::hash<std::thread::id>()(std::this_thread::get_id()));
+            const auto span = most - least;
+            std::this_thread::sleep_for(least + std::chrono::microseconds(random() % (span.count() + 1)));
+        }
+
         FakeFileSystem& m_fs;
     };
 
@@ -200,6 +215,9 @@ private:
     std::atomic<int> m_underWay = 0;
     std::chrono::microseconds m_leastDelay{0};
     std::chrono::microseconds m_mostDelay{0};
+    std::string m_slowFolder; // with a "/" at its end; empty: no folder is slower
+    std::chrono::microseconds m_slowLeast{0};
+    std::chrono::microseconds m_slowMost{0};
     std::map<std::string, Node> m_nodes;
     std::map<std::string, std::pair<FsError, int>> m_attributeFailures;
     std::map<std::string, std::pair<FsError, int>> m_listingFailures;
