@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -159,11 +158,30 @@ struct WalkOrder
     bool operator()(const Node* a, const Node* b) const { return walksBefore(a, b); }
 };
 
+// The directories one thread creates during a walk, in blocks of many, which never move.
+class NodeStore
+{
+public:
+    Node& add()
+    {
+        if (m_used == BlockSize) {
+            m_blocks.push_back(std::make_unique<Node[]>(BlockSize));
+            m_used = 0;
+        }
+        return m_blocks.back()[m_used++];
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 256;
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    std::size_t m_used = BlockSize; // in the last block
+};
+
 // What one thread creates during a walk. Only its own thread adds to it. The full paths it
 // forms are the ones the found lists hand out: those lists keep the arena.
 struct Lister
 {
-    std::deque<Node> nodes;
+    NodeStore nodes;
     std::shared_ptr<NameArena> paths = std::make_shared<NameArena>();
     DirListing listing;
     std::string pathBuffer;
@@ -236,7 +254,7 @@ public:
         m_ordered = m_fixedWorkers;
 
         m_listers.push_back(std::make_unique<Lister>());
-        Node& root = m_listers[0]->nodes.emplace_back();
+        Node& root = m_listers[0]->nodes.add();
         root.path = m_listers[0]->paths->store(path);
         m_root = &root;
     }
@@ -253,11 +271,10 @@ public:
         m_changed.notify_all();
         for (std::thread& worker : m_workers)
             worker.join();
-        for (const auto& lister : m_listers) {
-            for (Node& node : lister->nodes) {
-                if (node.handle != NoDirectory)
-                    m_fs.release(node.handle);
-            }
+        // Every directory still held was given its handle when its listing finished.
+        for (Node* node : m_holders) {
+            if (node->handle != NoDirectory)
+                m_fs.release(node->handle);
         }
     }
 
@@ -538,7 +555,7 @@ private:
             }
             const std::string_view path = paths.store(node.path, separator, name);
             if (isDirectory) {
-                Node& child = lister.nodes.emplace_back();
+                Node& child = lister.nodes.add();
                 child.parent = &node;
                 child.path = path;
                 child.name = path.substr(path.size() - name.size());
