@@ -31,8 +31,6 @@ namespace {
 
 constexpr double DefaultLeft = 1000;
 constexpr double DefaultTop = 1000;
-constexpr float HintOffsetX = 1200;
-constexpr float HintOffsetY = 800;
 
 const QString StartHintId = QStringLiteral("100");
 const QString DropHintId = QStringLiteral("200");
@@ -212,8 +210,8 @@ void MainWindow::load()
 
 void MainWindow::showHint(const QString& text, const QString& id)
 {
-    const float x = static_cast<float>(Twips::left(this)) + HintOffsetX;
-    const float y = static_cast<float>(Twips::top(this)) + HintOffsetY;
+    const float x = static_cast<float>(Twips::left(this)) + static_cast<float>(BesideMainWindowX);
+    const float y = static_cast<float>(Twips::top(this)) + static_cast<float>(BesideMainWindowY);
     ShowStartInfo(text, id, x, y, StartInfoServices{m_settings, m_beep, m_dialogs, windowIcon()});
 }
 

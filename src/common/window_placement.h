@@ -8,6 +8,11 @@ namespace namfex {
 
 class SettingsStore;
 
+// Where the windows that belong to the main window (its hints, the progress window) open:
+// this far right of and below the main window's outer top-left corner, in twips.
+constexpr double BesideMainWindowX = 1200;
+constexpr double BesideMainWindowY = 800;
+
 // A window's outer top-left corner in twips.
 struct WindowPosition
 {

@@ -1,6 +1,7 @@
 #include "dialogs/progress_dialog.h"
 
 #include "common/identity.h"
+#include "common/window_placement.h"
 #include "platform/windowsystem.h"
 
 #include <QLabel>
@@ -13,8 +14,6 @@ namespace {
 // Twips.
 constexpr int ClientWidth = 5400;
 constexpr int ClientHeight = 1860;
-constexpr double OffsetX = 1200;
-constexpr double OffsetY = 800;
 
 } // namespace
 
@@ -81,7 +80,7 @@ void ProgressDialog::openBeside(const QWidget* mainWindow)
 {
     if (mainWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    Twips::move(this, Twips::left(mainWindow) + OffsetX, Twips::top(mainWindow) + OffsetY);
+    Twips::move(this, Twips::left(mainWindow) + BesideMainWindowX, Twips::top(mainWindow) + BesideMainWindowY);
     KeepOnScreen(this);
     show();
     BringToFront(this);
