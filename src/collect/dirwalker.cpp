@@ -37,7 +37,8 @@ constexpr auto ServeInterval = std::chrono::milliseconds(50);
 constexpr double WaitingRatio = 3.0;
 // How many workers the walk's thread starts at most between two directories.
 constexpr int WorkersStartedAtOnce = 4;
-// After its first few, a thread times at most one listing in this interval.
+// Each thread times its first listings, then at most one listing in this interval.
+constexpr unsigned FirstListingsTimed = 8;
 constexpr auto TimingInterval = std::chrono::milliseconds(4);
 // How many of the last timed listings the pool's size is taken from, and how many are timed
 // before the pool's size changes at all.
@@ -185,7 +186,7 @@ struct Lister
     std::shared_ptr<NameArena> paths = std::make_shared<NameArena>();
     DirListing listing;
     std::string pathBuffer;
-    unsigned listings = 0;      // timed so far
+    unsigned timedListings = 0;
     std::int64_t lastTimed = 0; // when the last timed listing started, in coarse milliseconds
 };
 
@@ -484,9 +485,9 @@ private:
         bool timed = false;
         if (!m_fixedWorkers) {
             const std::int64_t now = coarseMilliseconds();
-            timed = lister.listings < 8 || now - lister.lastTimed >= TimingInterval.count();
+            timed = lister.timedListings < FirstListingsTimed || now - lister.lastTimed >= TimingInterval.count();
             if (timed) {
-                ++lister.listings;
+                ++lister.timedListings;
                 lister.lastTimed = now;
             }
         }

@@ -48,16 +48,13 @@ bool LooksLikeAddress(std::string_view argument)
     });
 }
 
-} // namespace
-
-std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, FileSystem& fs)
+// The path of every item, or nothing when one of them names no local path or there are none.
+template <typename Items, typename PathOf>
+std::optional<std::vector<std::string>> PathsOf(const Items& items, PathOf pathOf)
 {
     std::vector<std::string> paths;
-    for (QByteArray line : uriList.split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#')) // comment lines carry no URL
-            continue;
-        std::optional<std::string> path = PathFromFileUrl(line, fs);
+    for (const auto& item : items) {
+        std::optional<std::string> path = pathOf(item);
         if (!path)
             return std::nullopt;
         paths.push_back(std::move(*path));
@@ -65,6 +62,19 @@ std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, 
     if (paths.empty())
         return std::nullopt;
     return paths;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, FileSystem& fs)
+{
+    std::vector<QByteArray> addresses;
+    for (QByteArray line : uriList.split('\n')) {
+        line = line.trimmed();
+        if (!line.isEmpty() && !line.startsWith('#')) // comment lines carry no URL
+            addresses.push_back(line);
+    }
+    return PathsOf(addresses, [&](const QByteArray& address) { return PathFromFileUrl(address, fs); });
 }
 
 std::optional<std::vector<std::string>> FileListFromMimeData(const QMimeData& data, FileSystem& fs)
@@ -83,21 +93,11 @@ std::string DroppedPath(std::string_view argument, std::string_view workingFolde
 std::optional<std::vector<std::string>> FileListFromArguments(const std::vector<std::string>& arguments,
                                                               std::string_view workingFolder, FileSystem& fs)
 {
-    std::vector<std::string> paths;
-    for (const std::string& argument : arguments) {
-        if (!LooksLikeAddress(argument) && argument.rfind("file:", 0) != 0) {
-            paths.push_back(DroppedPath(argument, workingFolder, fs));
-            continue;
-        }
-        std::optional<std::string> path =
-            PathFromFileUrl(QByteArray(argument.data(), static_cast<qsizetype>(argument.size())), fs);
-        if (!path)
-            return std::nullopt;
-        paths.push_back(std::move(*path));
-    }
-    if (paths.empty())
-        return std::nullopt;
-    return paths;
+    return PathsOf(arguments, [&](const std::string& argument) -> std::optional<std::string> {
+        if (!LooksLikeAddress(argument) && argument.rfind("file:", 0) != 0)
+            return DroppedPath(argument, workingFolder, fs);
+        return PathFromFileUrl(QByteArray(argument.data(), static_cast<qsizetype>(argument.size())), fs);
+    });
 }
 
 } // namespace namfex

@@ -3,6 +3,7 @@
 #include "options/optionset.h"
 
 #include "support/fakefilesystem.h"
+#include "support/optiontext.h"
 #include "support/recorders.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class DropProcessorTest : public testing::Test
 protected:
     std::string drop(const char* optionText, const QString& mask, const std::vector<std::string>& items)
     {
-        m_options.flags = ParseOptionText(QString::fromLatin1(optionText));
+        m_options = test::OptionsFrom(optionText);
         m_options.mask = mask;
         DropProcessor processor(m_options, m_fs, m_clipboard, m_messages, m_yield, "de_DE.UTF-8");
         m_outcome = processor.CollectDroppedNames(items);
@@ -45,6 +46,22 @@ constexpr char FullUnsortedAll[] = "10100011000110";      // files and directori
 constexpr char FullUnsortedAllFlat[] = "10100011000101";  // files and directories, not walked
 constexpr char FullUnsortedDirs[] = "10101001000110";     // directories only, walked
 constexpr char FullUnsortedFilesFlat[] = "10100101000101"; // files only, not walked
+
+// A processor whose event yield watches it: `Yield` has a `processor` to look at.
+template <typename Yield> struct WatchedDrop
+{
+    WatchedDrop(const char* optionText, FileSystem& fs)
+        : options(test::OptionsFrom(optionText)), processor(options, fs, clipboard, messages, yield, "de_DE.UTF-8")
+    {
+        yield.processor = &processor;
+    }
+
+    OptionSet options;
+    test::RecordingClipboard clipboard;
+    test::RecordingMessages messages;
+    Yield yield;
+    DropProcessor processor;
+};
 
 TEST_F(DropProcessorTest, MaskIsACaseInsensitiveSubstringOfTheFileName)
 {
@@ -181,28 +198,23 @@ TEST(DropProcessorServingTest, LargeFolderIsTakenOverInBatches)
 
     for (const bool abandon : {false, true}) {
         SCOPED_TRACE(abandon ? "abandoned" : "to the end");
-        OptionSet options;
-        options.flags = ParseOptionText(QString::fromLatin1(FullUnsortedFiles));
-        test::RecordingClipboard clipboard;
-        test::RecordingMessages messages;
-        ProgressYield yield;
-        DropProcessor processor(options, fs, clipboard, messages, yield, "de_DE.UTF-8");
-        yield.processor = &processor;
+        WatchedDrop<ProgressYield> drop(FullUnsortedFiles, fs);
         if (abandon)
-            yield.abandonAbove = 0;
-        const DropOutcome outcome = processor.CollectDroppedNames({"/viele"});
+            drop.yield.abandonAbove = 0;
+        const DropOutcome outcome = drop.processor.CollectDroppedNames({"/viele"});
 
         std::size_t largestStep = 0;
-        for (std::size_t i = 1; i < yield.sizes.size(); ++i)
-            largestStep = std::max(largestStep, yield.sizes[i] - yield.sizes[i - 1]);
+        for (std::size_t i = 1; i < drop.yield.sizes.size(); ++i)
+            largestStep = std::max(largestStep, drop.yield.sizes[i] - drop.yield.sizes[i - 1]);
         EXPECT_LE(largestStep, 20000u);
         EXPECT_EQ(outcome.abandoned, abandon);
         if (abandon) {
-            EXPECT_EQ(clipboard.writes, 0);
-            EXPECT_LT(yield.sizes.back(), Files);
+            EXPECT_EQ(drop.clipboard.writes, 0);
+            EXPECT_LT(drop.yield.sizes.back(), Files);
         } else {
-            ASSERT_TRUE(clipboard.text);
-            EXPECT_EQ(std::count(clipboard.text->begin(), clipboard.text->end(), '\n'), std::ptrdiff_t(Files));
+            ASSERT_TRUE(drop.clipboard.text);
+            EXPECT_EQ(std::count(drop.clipboard.text->begin(), drop.clipboard.text->end(), '\n'),
+                      std::ptrdiff_t(Files));
         }
     }
 }
@@ -245,21 +257,15 @@ TEST(DropProgressTest, CountsFolderAndPhaseAsTheDropGoes)
     using Phase = DropProgress::Phase;
     for (const bool reporting : {true, false}) {
         SCOPED_TRACE(reporting ? "reporting" : "not reporting");
-        OptionSet options;
-        options.flags = ParseOptionText(QString::fromLatin1(SortedFullFiles));
-        test::RecordingClipboard clipboard;
-        test::RecordingMessages messages;
-        ProgressYield yield;
-        DropProcessor processor(options, largeTree(), clipboard, messages, yield, "de_DE.UTF-8");
-        processor.setReportsProgress(reporting);
-        yield.processor = &processor;
-        const DropOutcome outcome = processor.CollectDroppedNames({"/R"});
+        WatchedDrop<ProgressYield> drop(SortedFullFiles, largeTree());
+        drop.processor.setReportsProgress(reporting);
+        const DropOutcome outcome = drop.processor.CollectDroppedNames({"/R"});
         ASSERT_FALSE(outcome.abandoned);
-        ASSERT_TRUE(clipboard.text);
+        ASSERT_TRUE(drop.clipboard.text);
 
         // Collecting, then sorting, then placing, each at least once, in this order.
         std::vector<Phase> phases;
-        for (const DropProgress& p : yield.seen)
+        for (const DropProgress& p : drop.yield.seen)
             if (phases.empty() || phases.back() != p.phase)
                 phases.push_back(p.phase);
         EXPECT_EQ(phases, (std::vector<Phase>{Phase::Collecting, Phase::Sorting, Phase::Placing}));
@@ -267,7 +273,7 @@ TEST(DropProgressTest, CountsFolderAndPhaseAsTheDropGoes)
         std::size_t lastCount = 0;
         std::set<std::string> folders;
         int countsDuringWalk = 0;
-        for (const DropProgress& p : yield.seen) {
+        for (const DropProgress& p : drop.yield.seen) {
             if (p.phase != Phase::Collecting) {
                 EXPECT_EQ(p.names, LargeTreeFiles) << "the names in the list";
                 EXPECT_EQ(p.folder, "");
@@ -290,7 +296,7 @@ TEST(DropProgressTest, CountsFolderAndPhaseAsTheDropGoes)
             EXPECT_EQ(countsDuringWalk, 0);
             EXPECT_TRUE(folders.empty());
         }
-        EXPECT_EQ(processor.progress().names, 0u) << "nothing held once the drop is done";
+        EXPECT_EQ(drop.processor.progress().names, 0u) << "nothing held once the drop is done";
     }
 }
 
@@ -300,26 +306,21 @@ TEST(DropProgressTest, AbandonedWhileSortingOrPlacingLeavesTheClipboardUntouched
 {
     for (const auto phase : {DropProgress::Phase::Sorting, DropProgress::Phase::Placing}) {
         SCOPED_TRACE(phase == DropProgress::Phase::Sorting ? "sorting" : "placing");
-        OptionSet options;
-        options.flags = ParseOptionText(QString::fromLatin1(SortedFullFiles));
-        test::RecordingClipboard clipboard;
-        test::RecordingMessages messages;
-        ProgressYield yield;
-        yield.stopIn = phase;
-        DropProcessor processor(options, largeTree(), clipboard, messages, yield, "de_DE.UTF-8");
-        yield.processor = &processor;
-        const DropOutcome outcome = processor.CollectDroppedNames({"/R"});
+        WatchedDrop<ProgressYield> drop(SortedFullFiles, largeTree());
+        drop.yield.stopIn = phase;
+        const DropOutcome outcome = drop.processor.CollectDroppedNames({"/R"});
         EXPECT_TRUE(outcome.abandoned);
         EXPECT_TRUE(outcome.failures.empty());
-        EXPECT_EQ(clipboard.writes, 0);
-        EXPECT_EQ(yield.seen.back().phase, phase);
-        EXPECT_EQ(processor.results().size(), 0u);
+        EXPECT_EQ(drop.clipboard.writes, 0);
+        EXPECT_EQ(drop.yield.seen.back().phase, phase);
+        EXPECT_EQ(drop.processor.results().size(), 0u);
 
         // The next drop runs to its end.
-        yield.stopIn.reset();
-        EXPECT_FALSE(processor.CollectDroppedNames({"/R"}).abandoned);
-        ASSERT_TRUE(clipboard.text);
-        EXPECT_EQ(std::count(clipboard.text->begin(), clipboard.text->end(), '\n'), std::ptrdiff_t(LargeTreeFiles));
+        drop.yield.stopIn.reset();
+        EXPECT_FALSE(drop.processor.CollectDroppedNames({"/R"}).abandoned);
+        ASSERT_TRUE(drop.clipboard.text);
+        EXPECT_EQ(std::count(drop.clipboard.text->begin(), drop.clipboard.text->end(), '\n'),
+                  std::ptrdiff_t(LargeTreeFiles));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "support/endlessfilesystem.h"
 #include "support/memorylimit.h"
+#include "support/optiontext.h"
 #include "support/recorders.h"
 #include "support/temptree.h"
 
@@ -35,8 +36,7 @@ void require(bool condition, const char* what)
 
 void dropUntilMemoryRunsOut(const char* optionText, const std::string& small)
 {
-    OptionSet options;
-    options.flags = ParseOptionText(QString::fromLatin1(optionText));
+    const OptionSet options = test::OptionsFrom(optionText);
     test::EndlessFileSystem fs;
     test::RecordingClipboard clipboard;
     clipboard.text = "vorher";

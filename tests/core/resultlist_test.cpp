@@ -2,6 +2,8 @@
 #include "collect/resultlist.h"
 #include "options/optionset.h"
 
+#include "support/optiontext.h"
+
 #include <gtest/gtest.h>
 
 using namespace namfex;
@@ -27,8 +29,7 @@ class AddToListTest : public testing::TestWithParam<ShapeCase>
 
 TEST_P(AddToListTest, ShapesTheName)
 {
-    OptionSet options;
-    options.flags = ParseOptionText(QString::fromLatin1(GetParam().options));
+    const OptionSet options = test::OptionsFrom(GetParam().options);
     ResultList list(options, "C");
     std::string entry = GetParam().entry;
     list.AddToList(entry);

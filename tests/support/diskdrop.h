@@ -5,6 +5,7 @@
 #include "platform/filesystem.h"
 #include "platform/services.h"
 
+#include "support/optiontext.h"
 #include "support/recorders.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,7 @@ struct DiskDrop
 // clipboard's text into lines, checking that every line ends in CR LF.
 inline DiskDrop dropOnDisk(const char* optionText, const std::vector<std::string>& items)
 {
-    OptionSet options;
-    options.flags = ParseOptionText(QString::fromLatin1(optionText));
+    const OptionSet options = OptionsFrom(optionText);
     RecordingClipboard clipboard;
     RecordingMessages messages;
     NoYield yield;
