@@ -31,44 +31,15 @@ while [ $# -gt 0 ]; do
 done
 [ ${#sizes[@]} -eq 0 ] && sizes=(small large)
 
-for tool in bfs fdfind /usr/bin/time perl; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run bench/setup.sh as root" >&2; exit 1; }
-done
-locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || { echo "missing locale de_DE.UTF-8: run bench/setup.sh" >&2; exit 1; }
-# The commands sort and compare in German; the script itself prints numbers the C way.
-locale=de_DE.UTF-8
-export LC_ALL=C
+# shellcheck source=bench/common.sh
+. bench/common.sh
+need_tools bfs fdfind /usr/bin/time perl
+use_german_locale
+prepare_lists
 
-if [ -z "$list" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNAMFEX_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" --target namfex-list >/dev/null
-  list=$build/src/namfex-list
-fi
-list=$(cd "$(dirname "$list")" && pwd)/$(basename "$list")
-[ -n "$before" ] && before=$(cd "$(dirname "$before")" && pwd)/$(basename "$before")
-
-if [ -w /dev/shm ]; then base=/dev/shm/namfex-bench; else base=${TMPDIR:-/tmp}/namfex-bench; fi
-mkdir -p "$base"
-
-# name files folders
 declare -A files=([small]=100000 [large]=1000000)
 declare -A folders=([small]=10000 [large]=60000)
-
-tree_for() {
-  local size=$1 root=$base/$1
-  local params="${files[$size]} ${folders[$size]} 4013"
-  if [ ! -f "$root.done" ] || [ "$(cat "$root.done")" != "$params" ]; then
-    rm -rf "$root" "$root.done"
-    echo "Building the $size tree (${files[$size]} files in ${folders[$size]} folders) in $root ..." >&2
-    # shellcheck disable=SC2086
-    perl bench/maketree.pl "$root" $params
-    echo "$params" >"$root.done"
-  fi
-  echo "$root"
-}
-
-calc() { awk "BEGIN { print $1 }"; }
-median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+tree_for() { bench_tree "$1" "${files[$1]}" "${folders[$1]}"; }
 
 names=("find" "find -printf | sort -f" "bfs" "fdfind" "namfex unsorted full paths"
        "namfex defaults (sorted names)" "namfex sorted full paths"

@@ -32,41 +32,22 @@ while [ $# -gt 0 ]; do
 done
 
 [ "$(id -u)" -eq 0 ] || { echo "mounting needs root" >&2; exit 1; }
-for tool in bfs fdfind /usr/bin/time perl pkg-config cc; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run bench/setup.sh as root" >&2; exit 1; }
-done
+# shellcheck source=bench/common.sh
+. bench/common.sh
+need_tools bfs fdfind /usr/bin/time perl pkg-config cc
 pkg-config --exists fuse3 || { echo "missing libfuse3-dev: run bench/setup.sh as root" >&2; exit 1; }
 [ -c /dev/fuse ] || modprobe fuse 2>/dev/null || true
 [ -c /dev/fuse ] && grep -qw fuse /proc/filesystems ||
   { echo "FUSE cannot be mounted on this machine (no /dev/fuse or no fuse in the kernel)" >&2; exit 1; }
-locale -a 2>/dev/null | grep -qix 'de_DE.utf8' || { echo "missing locale de_DE.UTF-8: run bench/setup.sh" >&2; exit 1; }
-locale=de_DE.UTF-8
-export LC_ALL=C
-
-if [ -z "$list" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNAMFEX_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" --target namfex-list >/dev/null
-  list=$build/src/namfex-list
-fi
-list=$(cd "$(dirname "$list")" && pwd)/$(basename "$list")
-[ -n "$before" ] && before=$(cd "$(dirname "$before")" && pwd)/$(basename "$before")
+use_german_locale
+prepare_lists
 
 mkdir -p "$build"
 delayfs=$(cd "$build" && pwd)/delayfs
 # shellcheck disable=SC2046
 cc -O2 -Wall -Wextra -o "$delayfs" bench/share/delayfs.c $(pkg-config --cflags --libs fuse3)
 
-if [ -w /dev/shm ]; then base=/dev/shm/namfex-bench; else base=${TMPDIR:-/tmp}/namfex-bench; fi
-mkdir -p "$base"
-tree=$base/share
-params="100000 6251 4013"
-if [ ! -f "$tree.done" ] || [ "$(cat "$tree.done")" != "$params" ]; then
-  rm -rf "$tree" "$tree.done"
-  echo "Building the share's tree (100,000 files in 6,251 folders) in $tree ..." >&2
-  # shellcheck disable=SC2086
-  perl bench/maketree.pl "$tree" $params
-  echo "$params" >"$tree.done"
-fi
+tree=$(bench_tree share 100000 6251)
 
 mnt=$(mktemp -d)
 out=$(mktemp -d)
@@ -99,8 +80,6 @@ mount_share() {
   exit 1
 }
 
-calc() { awk "BEGIN { print $1 }"; }
-median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 names=("find" "bfs" "fd" "fd -j 16" "namfex unsorted full paths" "namfex defaults (sorted names)"
        "namfex sorted full paths" "before: unsorted full paths" "before: defaults" "before: sorted full paths")
