@@ -57,6 +57,11 @@ int main(int argc, char* argv[])
     case InstanceServer::Start::HandOverRefused:
         std::fputs("namfex: Namfex! läuft bereits, hat die Namen aber nicht angenommen.\n", stderr);
         return 1;
+    case InstanceServer::Start::Unavailable:
+        std::fputs("namfex: Die Namen können keinem laufenden Namfex! übergeben werden (die Adressen dafür sind "
+                   "von anderen Benutzern belegt); dieses Fenster arbeitet für sich.\n",
+                   stderr);
+        break;
     case InstanceServer::Start::Listening:
     case InstanceServer::Start::NotListening:
         break;

@@ -63,13 +63,42 @@ bool peerIsThisUser(qintptr descriptor)
 #endif
 }
 
+bool isAbstract(const QString& socketPath)
+{
+    return socketPath.startsWith(QLatin1Char('@'));
+}
+
+// Connects to a socket file, or to an abstract name written with a leading "@".
+void connectTo(QLocalSocket& socket, const QString& socketPath)
+{
+    if (isAbstract(socketPath)) {
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(socketPath.mid(1));
+    } else {
+        socket.connectToServer(socketPath);
+    }
+}
+
 bool windowAnswers(const QString& socketPath)
 {
     QLocalSocket probe;
-    probe.connectToServer(socketPath);
+    connectTo(probe, socketPath);
     const bool answers = probe.waitForConnected(ConnectTimeoutMs) && peerIsThisUser(probe.socketDescriptor());
     probe.abort();
     return answers;
+}
+
+enum class Holder { Nobody, ThisUser, OtherUser };
+
+Holder holderOf(const QString& socketPath)
+{
+    QLocalSocket probe;
+    connectTo(probe, socketPath);
+    if (!probe.waitForConnected(ConnectTimeoutMs))
+        return Holder::Nobody;
+    const Holder holder = peerIsThisUser(probe.socketDescriptor()) ? Holder::ThisUser : Holder::OtherUser;
+    probe.abort();
+    return holder;
 }
 
 } // namespace
@@ -77,19 +106,24 @@ bool windowAnswers(const QString& socketPath)
 QString InstanceSocketPath()
 {
     QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+#ifdef __linux__
+    if (folder.isEmpty() || !isPrivateFolder(folder))
+        return QStringLiteral("@namfex-%1-").arg(::geteuid()) + displayPart();
+#else
     if (folder.isEmpty() || !isPrivateFolder(folder)) {
         folder = "/tmp/namfex-" + QByteArray::number(::geteuid());
         ::mkdir(folder.constData(), S_IRWXU); // there already is fine, if it is this user's alone
         if (!isPrivateFolder(folder))
             return {};
     }
+#endif
     return QString::fromLocal8Bit(folder) + QStringLiteral("/namfex-") + displayPart();
 }
 
 HandOverResult HandOverRequest(const QString& socketPath, const std::string& request)
 {
     QLocalSocket socket;
-    socket.connectToServer(socketPath);
+    connectTo(socket, socketPath);
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return HandOverResult::NoWindow;
     // Whoever holds the socket must be this user: the paths are not handed to anybody else.
@@ -128,6 +162,8 @@ InstanceServer::Start InstanceServer::handOverOrListen(const QString& socketPath
 {
     if (socketPath.isEmpty())
         return Start::NotListening;
+    if (isAbstract(socketPath))
+        return handOverOrListenAbstract(socketPath, request);
     QLockFile lock(socketPath + QStringLiteral(".lock"));
     if (!lock.tryLock(LockTimeoutMs))
         return Start::NotListening;
@@ -147,6 +183,38 @@ InstanceServer::Start InstanceServer::handOverOrListen(const QString& socketPath
     // Nobody answers there: what is left is a crashed window's socket file, or nothing.
     QLocalServer::removeServer(socketPath);
     return m_server->listen(socketPath) ? Start::Listening : Start::NotListening;
+}
+
+InstanceServer::Start InstanceServer::handOverOrListenAbstract(const QString& name, const std::string* request)
+{
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    for (int index = 0; index < AbstractNames; ++index) {
+        const QString candidate = index == 0 ? name : name + QLatin1Char('-') + QString::number(index);
+        // A start that binds the name between this start's look and its own bind makes the
+        // bind fail: then the name is looked at again.
+        for (int look = 0; look < 3; ++look) {
+            const Holder holder = holderOf(candidate);
+            if (holder == Holder::OtherUser)
+                break;
+            if (holder == Holder::ThisUser) {
+                if (!request)
+                    return Start::NotListening;
+                switch (HandOverRequest(candidate, *request)) {
+                case HandOverResult::Taken:
+                    return Start::HandedOver;
+                case HandOverResult::Refused:
+                    return Start::HandOverRefused;
+                case HandOverResult::NoWindow:
+                    continue; // it ended meanwhile
+                }
+            }
+            if (m_server->listen(candidate.mid(1)))
+                return Start::Listening;
+            if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+                return Start::NotListening;
+        }
+    }
+    return Start::Unavailable;
 }
 
 void InstanceServer::acceptConnections()

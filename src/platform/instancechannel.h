@@ -15,8 +15,10 @@ namespace namfex {
 
 // The socket on which the window program of this user on this display takes paths from later
 // starts of itself: "namfex-" and the display's name in the user's runtime folder
-// ($XDG_RUNTIME_DIR, else "namfex-" and the user id under /tmp, made if missing). Empty when
-// that folder is not a folder of this user's alone.
+// ($XDG_RUNTIME_DIR), when that is a folder of this user's alone. Without one, on Linux, a name
+// in the abstract socket namespace, which no file in a shared folder can pre-empt: "@namfex-",
+// the user id and the display's name ("@" stands for the leading zero byte). Elsewhere
+// "namfex-" and the user id under /tmp, made if missing; empty when that is not the user's alone.
 QString InstanceSocketPath();
 
 enum class HandOverResult {
@@ -25,8 +27,8 @@ enum class HandOverResult {
     NoWindow, // nobody listens
 };
 
-// Hands the bytes of a request to the window listening at socketPath and waits until it has
-// taken them.
+// Hands the bytes of a request to the window listening at socketPath (a file, or "@" and an
+// abstract name) and waits until it has taken them.
 HandOverResult HandOverRequest(const QString& socketPath, const std::string& request);
 
 // The running window's end of the hand-over. Connections of other users are closed at once;
@@ -41,7 +43,11 @@ public:
         HandOverRefused, // a running window did not take it
         Listening,       // this start holds the socket
         NotListening,    // a window holds it already (a start without a request), or no socket can be had
+        Unavailable,     // every abstract name is held by other users: no hand-over either way
     };
+
+    // How many abstract names a start tries while other users hold them.
+    static constexpr int AbstractNames = 8;
 
     using ReaderFactory = std::function<std::unique_ptr<RequestReader>()>;
     explicit InstanceServer(ReaderFactory newReader, QObject* parent = nullptr);
@@ -51,12 +57,16 @@ public:
     // goes to the window listening at socketPath if there is one. Otherwise the socket is taken
     // for this start, readable and writable by its owner alone; a socket file left by a window
     // that ended without removing it is replaced. A lock next to the socket keeps two starts
-    // from deciding this at the same time.
+    // from deciding this at the same time. An abstract name ("@...") needs neither: it goes
+    // with its holder, and of two starts binding it one fails and looks again. Abstract names
+    // have no owner, so a name held by another user is passed over for the next of a few
+    // ("@...-1", "@...-2", ...), in the same order for every start.
     Start handOverOrListen(const QString& socketPath, const std::string* request);
 
     bool isListening() const;
 
 private:
+    Start handOverOrListenAbstract(const QString& name, const std::string* request);
     void acceptConnections();
     void serve(QLocalSocket* socket);
 
