@@ -97,6 +97,16 @@ int main(int argc, char* argv[])
     });
     ClipboardKeeper keeper(FindClipboardHolder(QCoreApplication::applicationDirPath().toStdString(), std::string(".")));
     const int status = QApplication::exec();
-    keeper.keepAfterExit();
+    const ClipboardKeeper::Outcome kept = keeper.keepAfterExit();
+    if (kept.kept == ClipboardKeeper::Kept::Lost) {
+        // Said on the terminal and in a box centred on the screen: the window is gone.
+        const QString text = QStringLiteral("Die Liste konnte nicht in der Zwischenablage gehalten werden: %1 "
+                                            "Sie ist nach dem Beenden nicht mehr verfügbar.")
+                                 .arg(QString::fromStdString(kept.why));
+        std::fprintf(stderr, "namfex: %s\n", text.toUtf8().constData());
+        messages.setParentWindow(nullptr);
+        messages.showMessage(text);
+        return 1;
+    }
     return status;
 }

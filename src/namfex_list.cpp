@@ -208,10 +208,10 @@ int run(int argc, char** argv)
         }
         holder = FindClipboardHolder(ExecutableFolder(), NAMFEX_HOLDER_RELATIVE);
         if (holder.empty()) {
-            StderrMessages::printError(QStringLiteral("Das Hilfsprogramm %1 fehlt: Die Liste kann nicht in die "
-                                                      "Zwischenablage gestellt werden.")
+            StderrMessages::printError(QStringLiteral("Das Hilfsprogramm %1 fehlt oder ist nicht ausführbar: Die "
+                                                      "Liste kann nicht in die Zwischenablage gestellt werden.")
                                            .arg(QLatin1String(ClipboardHolderName)));
-            return 2;
+            return 1;
         }
     }
 
@@ -254,7 +254,8 @@ int run(int argc, char** argv)
                                              QString::fromStdString(errorText(output.lastError())) + QLatin1Char(')'));
     }
     if (copy && listMade) {
-        switch (StartClipboardHolder(holder, holderText, 30000).result) {
+        const HolderStarted started = StartClipboardHolder(holder, holderText, HolderAnswerMs);
+        switch (started.result) {
         case HolderStart::Serving:
             StderrMessages::printError(
                 (outcome.names == 1 ? QStringLiteral("1 Name in die Zwischenablage kopiert.")
@@ -264,7 +265,9 @@ int run(int argc, char** argv)
             StderrMessages::printError(QString::fromUtf8(NoDisplay));
             return 2;
         case HolderStart::Failed:
-            StderrMessages::printError(QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden."));
+            StderrMessages::printError(
+                QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden: ") +
+                QString::fromStdString(started.why));
             failed = true;
             break;
         }

@@ -1,6 +1,9 @@
 #include "platform/clipboardholder.h"
 
+#include "platform/filesystem.h"
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -23,17 +26,47 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-// Stops a holder that did not come to serve, and collects its exit status.
-int stopHolder(pid_t pid)
+std::string holderName()
+{
+    return ClipboardHolderName;
+}
+
+// Collects a holder that did not come to serve: it gets until `deadline` to end by itself (it
+// may have closed its output a moment before it ends), then it is killed. Returns why it did
+// not serve.
+HolderStarted collectHolder(pid_t pid, std::chrono::steady_clock::time_point deadline,
+                            const std::function<void()>& whileWaiting)
 {
     int status = 0;
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    pid_t done = 0;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (whileWaiting)
+            whileWaiting();
+        ::poll(nullptr, 0, 10);
+    }
     if (done == 0) {
-        ::kill(pid, SIGTERM);
+        ::kill(pid, SIGKILL);
         while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        return {HolderStart::Failed, -1,
+                holderName() + " hat nicht rechtzeitig geantwortet und wurde deshalb beendet."};
     }
-    return done == pid ? status : -1;
+    if (done != pid)
+        return {HolderStart::Failed, -1, holderName() + " hat sich auf unbekannte Weise beendet."};
+    if (WIFSIGNALED(status))
+        return {HolderStart::Failed, -1,
+                holderName() + " wurde durch das Signal " + std::to_string(WTERMSIG(status)) + " beendet."};
+    switch (WEXITSTATUS(status)) {
+    case HolderNoDisplay:
+        return {HolderStart::NoDisplay, -1, holderName() + " erreicht keine X-Anzeige."};
+    case HolderNotTaken:
+        return {HolderStart::Failed, -1, holderName() + " hat die Zwischenablage nicht erhalten."};
+    case HolderBadInput:
+        return {HolderStart::Failed, -1, holderName() + " konnte die Liste nicht lesen."};
+    default:
+        return {HolderStart::Failed, -1,
+                holderName() + " hat sich sofort beendet (Rückgabewert " + std::to_string(WEXITSTATUS(status)) + ")."};
+    }
 }
 
 } // namespace
@@ -64,11 +97,15 @@ bool HolderText::append(std::string_view piece)
 HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
                                    const std::function<void()>& whileWaiting)
 {
-    if (program.empty() || !text.ok() || ::lseek(text.fd(), 0, SEEK_SET) != 0)
-        return {};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (program.empty())
+        return {HolderStart::Failed, -1, "Das Hilfsprogramm " + holderName() + " fehlt oder ist nicht ausführbar."};
+    if (!text.ok() || ::lseek(text.fd(), 0, SEEK_SET) != 0)
+        return {HolderStart::Failed, -1, "Die Liste konnte nicht für " + holderName() + " bereitgelegt werden."};
     int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0)
-        return {};
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        return {HolderStart::Failed, -1, holderName() + " konnte nicht gestartet werden (" + errorText(errno) + ")."};
+    }
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -96,14 +133,14 @@ HolderStarted StartClipboardHolder(const std::string& program, const HolderText&
     closeFd(ready[1]);
     if (spawned != 0) {
         closeFd(ready[0]);
-        return {};
+        return {HolderStart::Failed, -1, holderName() + " konnte nicht gestartet werden (" + errorText(spawned) + ")."};
     }
 
     // One byte once the holder owns the clipboard; the end of the pipe when it gave up.
     constexpr int StepMs = 20;
     pollfd wait{ready[0], POLLIN, 0};
     int polled = 0;
-    for (int waited = 0; polled == 0 && waited < timeoutMs; waited += StepMs) {
+    while (polled == 0 && std::chrono::steady_clock::now() < deadline) {
         if (whileWaiting)
             whileWaiting();
         while ((polled = ::poll(&wait, 1, StepMs)) < 0 && errno == EINTR) {
@@ -117,12 +154,8 @@ HolderStarted StartClipboardHolder(const std::string& program, const HolderText&
     }
     closeFd(ready[0]);
     if (got == 1)
-        return {HolderStart::Serving, pid};
-
-    const int status = stopHolder(pid);
-    if (status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == HolderNoDisplay)
-        return {HolderStart::NoDisplay, -1};
-    return {};
+        return {HolderStart::Serving, pid, {}};
+    return collectHolder(pid, deadline, whileWaiting);
 }
 
 std::string FindClipboardHolder(const std::string& folder, const std::string& installedRelative)

@@ -53,12 +53,17 @@ enum class HolderStart {
 struct HolderStarted
 {
     HolderStart result = HolderStart::Failed;
-    pid_t pid = -1; // the serving holder (a session of its own), or -1
+    pid_t pid = -1;  // the serving holder (a session of its own), or -1
+    std::string why; // with Failed: what went wrong, one German sentence
 };
+
+// How long a holder gets to own the clipboard; one that has not by then is killed.
+constexpr int HolderAnswerMs = 10000;
 
 // Starts `program` as the holder of `text` in a session of its own, and waits up to `timeoutMs`
 // for it to own the clipboard, calling `whileWaiting` (when given) about every 20 ms: a window
-// program serves its event loop there. A holder that is not serving by then is stopped.
+// program serves its event loop there. A holder that is not serving by then is killed, so that
+// the call returns within about `timeoutMs`; one that ended by itself is collected.
 HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
                                    const std::function<void()>& whileWaiting = {});
 

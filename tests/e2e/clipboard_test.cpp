@@ -1,10 +1,12 @@
 // The list stays on the clipboard after Namfex! ends, on a real X server without a clipboard
-// manager (the clipboard holder keeps it), with a clipboard manager that saves or refuses it,
-// with a slow paste under way while the window closes, and from namfex-list --copy. After every
-// test no process of ours is left running.
+// manager (the clipboard holder keeps it), with clipboard managers that save it, refuse it, say
+// they saved it and keep nothing, or never answer, with a slow paste under way while the window
+// closes, and from namfex-list --copy. A holder that is missing, ends at once or never answers
+// is reported. After every test no process of ours is left running.
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
+#include "platform/clipboardkeeper.h"
 #include "platform/settingsbackend.h"
 #include "support/temptree.h"
 #include "support/xdesktop.h"
@@ -60,7 +62,85 @@ QList<pid_t> holdersOn(const QString& display, const QString& program)
     return found;
 }
 
+// Adds `files` files with long paths to `tree`: about 3.6 KB of list each.
+void addLongNames(test::TempTree& tree, int files)
+{
+    std::string deep;
+    for (int level = 0; level < 14; ++level)
+        deep += std::string(240, static_cast<char>('a' + level)) + '/';
+    tree.add(deep);
+    for (int i = 0; i < files; ++i)
+        tree.add(deep + std::to_string(100000 + i) + std::string(200, 'n'));
+}
+
+// How long after "Ende" the program may take to end whatever the clipboard manager does: the
+// bound it keeps, and slack for a loaded machine.
+constexpr int EndBoundMs = 2000 + 2000;
+
+// The holder a program finds next to itself, for the tests of a holder that fails.
+enum class FakeHolder { Missing, NotExecutable, EndsAtOnce, NeverAnswers };
+
+// Puts a copy of `program` into `folder` with the fake holder beside it. A holder that never
+// answers writes its process id to `pidFile` first.
+bool placeWithFakeHolder(const QString& program, const QString& folder, FakeHolder holder, const QString& pidFile)
+{
+    const QString copy = folder + QLatin1Char('/') + QFileInfo(program).fileName();
+    if (!QFile::copy(program, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner))
+        return false;
+    if (holder == FakeHolder::Missing)
+        return true;
+    QFile script(folder + QStringLiteral("/namfex-clipboard"));
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    script.write(holder == FakeHolder::NeverAnswers
+                     ? "#!/bin/sh\necho $$ > '" + pidFile.toLocal8Bit() + "'\nexec sleep 600\n"
+                     : QByteArray("#!/bin/sh\nexit 7\n"));
+    script.close();
+    return script.setPermissions(holder == FakeHolder::NotExecutable ? QFile::ReadOwner | QFile::WriteOwner
+                                                                     : QFile::ReadOwner | QFile::ExeOwner);
+}
+
+// What the holder's failure is called in the messages.
+QString fakeHolderFailure(FakeHolder holder)
+{
+    switch (holder) {
+    case FakeHolder::Missing:
+    case FakeHolder::NotExecutable:
+        return QStringLiteral("Das Hilfsprogramm namfex-clipboard fehlt oder ist nicht ausführbar.");
+    case FakeHolder::EndsAtOnce:
+        return QStringLiteral("namfex-clipboard hat sich sofort beendet (Rückgabewert 7).");
+    case FakeHolder::NeverAnswers:
+        return QStringLiteral("namfex-clipboard hat nicht rechtzeitig geantwortet und wurde deshalb beendet.");
+    }
+    return {};
+}
+
+void addFakeHolderRows()
+{
+    QTest::addColumn<FakeHolder>("holder");
+    QTest::newRow("missing") << FakeHolder::Missing;
+    QTest::newRow("not executable") << FakeHolder::NotExecutable;
+    QTest::newRow("ends at once") << FakeHolder::EndsAtOnce;
+    QTest::newRow("never answers") << FakeHolder::NeverAnswers;
+}
+
+// A holder that never answered was killed: the process that wrote `pidFile` is gone.
+bool fakeHolderGone(const QString& pidFile)
+{
+    bool number = false;
+    const pid_t pid = readFile(pidFile).trimmed().toInt(&number);
+    if (!number)
+        return false;
+    if (::kill(pid, 0) == 0) {
+        ::kill(pid, SIGKILL); // left running: stopped here, and reported by the caller
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FakeHolder)
 
 class ClipboardTest : public QObject
 {
@@ -96,6 +176,15 @@ class ClipboardTest : public QObject
         int status = -1;
         const QByteArray list = m_desktop->run(QStringLiteral(NAMFEX_LIST), paths, &status);
         return status == 0 ? list : QByteArray();
+    }
+
+    // The visible window of that title, if there is one.
+    QString visibleWindow(const QString& title)
+    {
+        return QString::fromLatin1(
+                   m_desktop->run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", '^' + title + '$'}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .value(0);
     }
 
     // Starts Namfex! and drops the paths on it; returns its main window.
@@ -214,17 +303,8 @@ private slots:
     // reading when the window closes: it gets every byte, and the holder serves the next paste.
     void slowPasteCompletesWhileTheWindowCloses()
     {
-        // Long paths make a list of about 25 MB from a few thousand files.
-        const std::string deep = [] {
-            std::string path;
-            for (int level = 0; level < 14; ++level)
-                path += std::string(240, static_cast<char>('a' + level)) + '/';
-            return path;
-        }();
         test::TempTree tree({}, test::TempTree::fastBase());
-        tree.add(deep);
-        for (int i = 0; i < 6500; ++i)
-            tree.add(deep + std::to_string(100000 + i) + std::string(200, 'n'));
+        addLongNames(tree, 6500);
         const QStringList paths{QString::fromStdString(tree.root())};
         const QByteArray expected = listOf(paths);
         QVERIFY(expected.size() > 20'000'000);
@@ -261,23 +341,35 @@ private slots:
 
     void clipboardManagerGetsTheList_data()
     {
-        QTest::addColumn<bool>("refuses");
-        QTest::newRow("saves") << false;
-        QTest::newRow("refuses") << true;
+        QTest::addColumn<QString>("behaviour");
+        // What the manager says once the program has ended, and whether it then still runs.
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<bool>("stillRunning");
+        QTest::addColumn<bool>("managerServes");
+        QTest::newRow("saves") << QStringLiteral("save") << QByteArray("asked\nsaved\nserving") << true << true;
+        QTest::newRow("refuses") << QStringLiteral("refuse") << QByteArray("asked\nrefused") << false << false;
+        // It takes the clipboard but serves nothing: the holder takes it from it.
+        QTest::newRow("says saved, keeps nothing")
+            << QStringLiteral("empty") << QByteArray("asked\nsaved\nserving\ncleared") << false << false;
+        QTest::newRow("never answers") << QStringLiteral("silent") << QByteArray("asked") << true << false;
     }
 
-    // A clipboard manager is asked to save the list; when it refuses, the holder keeps it.
+    // A clipboard manager is asked to save the list. Only one that then serves it keeps it;
+    // otherwise the holder does. Whatever the manager does, the program ends within its bound.
     void clipboardManagerGetsTheList()
     {
-        QFETCH(bool, refuses);
+        QFETCH(QString, behaviour);
+        QFETCH(QByteArray, said);
+        QFETCH(bool, stillRunning);
+        QFETCH(bool, managerServes);
         test::TempTree tree{"eins.txt", "zwei.txt"};
         const QStringList paths{QString::fromStdString(tree.root())};
         const QByteArray expected = listOf(paths);
         QTemporaryDir out;
         const QString saved = out.filePath(QStringLiteral("saved"));
         QStringList arguments{"manager"};
-        if (refuses)
-            arguments << "--refuse";
+        if (behaviour != QLatin1String("save"))
+            arguments << QStringLiteral("--") + behaviour;
         QProcess& manager = m_desktop->start(QStringLiteral(NAMFEX_PEER), arguments << saved);
         QVERIFY(manager.waitForReadyRead(WaitMs));
         QCOMPARE(manager.readLine().trimmed(), QByteArray("managing"));
@@ -286,18 +378,131 @@ private slots:
         const QString window = startAndDrop(namfex, paths);
         QVERIFY(!window.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(clipboard("UTF8_STRING"), expected, WaitMs);
-        end(*namfex, window, QStringLiteral("Ende"));
-        QVERIFY(manager.waitForFinished(WaitMs));
-        QCOMPARE(manager.readAll().trimmed(), refuses ? QByteArray("refused") : QByteArray("saved"));
-        if (refuses) {
-            QCOMPARE(holders().size(), 1);
-            QCOMPARE(clipboard(), expected);
-            copyElsewhere("weiter");
-            QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
-        } else {
+        const QByteArray targets = clipboard("TARGETS");
+        m_desktop->pressKeys(window, QStringLiteral("alt+e"));
+        QVERIFY2(namfex->waitForFinished(EndBoundMs), "the program did not end in time");
+        QCOMPARE(namfex->exitCode(), 0);
+
+        QByteArray told;
+        QTRY_COMPARE_WITH_TIMEOUT((told += manager.readAllStandardOutput()).trimmed(), said, WaitMs);
+        // The manager that never answered is still waiting: the program did not wait for it.
+        if (stillRunning)
+            QCOMPARE(manager.state(), QProcess::Running);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(manager.state(), QProcess::NotRunning, WaitMs);
+        if (managerServes) {
             QCOMPARE(readFile(saved), expected);
             QVERIFY(holders().isEmpty());
+        } else {
+            QCOMPARE(holders().size(), 1);
+            QCOMPARE(clipboard("TARGETS"), targets);
         }
+        QCOMPARE(clipboard(), expected);
+        copyElsewhere("weiter");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+        QCOMPARE(clipboard(), QByteArray("weiter"));
+        if (managerServes)
+            QTRY_VERIFY_WITH_TIMEOUT((told += manager.readAllStandardOutput()).contains("cleared"), WaitMs);
+    }
+
+    // A list larger than managers have been seen to keep goes to the holder at once: the
+    // manager is not asked, neither by the program nor by Qt as the program ends.
+    void largeListSkipsTheManager()
+    {
+        test::TempTree tree({}, test::TempTree::fastBase());
+        addLongNames(tree, 5200);
+        const QStringList paths{QString::fromStdString(tree.root())};
+        const QByteArray expected = listOf(paths);
+        QVERIFY(expected.size() > ClipboardKeeper::ManagerKeepsAtMost);
+        QTemporaryDir out;
+        QProcess& manager = m_desktop->start(QStringLiteral(NAMFEX_PEER), {"manager", out.filePath("saved")});
+        QVERIFY(manager.waitForReadyRead(WaitMs));
+        QCOMPARE(manager.readLine().trimmed(), QByteArray("managing"));
+
+        QProcess* namfex = nullptr;
+        const QString window = startAndDrop(namfex, paths);
+        QVERIFY(!window.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard("TARGETS").contains("text/plain"), WaitMs);
+        end(*namfex, window, QStringLiteral("Ende"));
+        QCOMPARE(holders().size(), 1);
+        QVERIFY(clipboard() == expected);
+        // Asked, it would have said so before the program ended.
+        manager.waitForReadyRead(0);
+        QCOMPARE(manager.readAllStandardOutput(), QByteArray());
+        QCOMPARE(manager.state(), QProcess::Running);
+        copyElsewhere("klein");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+    }
+
+    void missingOrFailingHolderIsReported_data() { addFakeHolderRows(); }
+
+    // The holder cannot take the list: before the program ends it says so, in a box and on its
+    // standard error, and ends with status 1. A holder that never answers is killed.
+    void missingOrFailingHolderIsReported()
+    {
+        QFETCH(FakeHolder, holder);
+        QTemporaryDir folder;
+        const QString pidFile = folder.filePath(QStringLiteral("holder.pid"));
+        QVERIFY(placeWithFakeHolder(QStringLiteral(NAMFEX_PROGRAM), folder.path(), holder, pidFile));
+        test::TempTree tree{"a.txt", "b.txt"};
+        const QStringList paths{QString::fromStdString(tree.root())};
+        const QByteArray expected = listOf(paths);
+
+        m_desktop->setErrorsForwarded(false);
+        QProcess& namfex = m_desktop->start(folder.filePath(QStringLiteral("namfex")), {});
+        m_desktop->setErrorsForwarded(true);
+        const QString window = m_desktop->waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!window.isEmpty());
+        QVERIFY(m_desktop->dragUntilTaken(QStringLiteral(NAMFEX_DRAGSOURCE), paths, window, PictureX, PictureY));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard("UTF8_STRING"), expected, WaitMs);
+        m_desktop->pressKeys(window, QStringLiteral("alt+e"));
+
+        const QString message =
+            QStringLiteral("namfex: Die Liste konnte nicht in der Zwischenablage gehalten werden: ") +
+            fakeHolderFailure(holder) + QStringLiteral(" Sie ist nach dem Beenden nicht mehr verfügbar.\n");
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += namfex.readAllStandardError()).contains('\n'), WaitMs + 20000);
+        QCOMPARE(QString::fromUtf8(errors), message);
+        // The box waits for the user: the program has not ended before it is answered.
+        QString box;
+        QTRY_VERIFY_WITH_TIMEOUT(!(box = visibleWindow(QStringLiteral("Namfex!"))).isEmpty(), WaitMs);
+        QVERIFY(box != window);
+        QCOMPARE(namfex.state(), QProcess::Running);
+        m_desktop->pressKeys(box, QStringLiteral("Return"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+        QCOMPARE(namfex.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(namfex.exitCode(), 1);
+        if (holder == FakeHolder::NeverAnswers)
+            QVERIFY2(fakeHolderGone(pidFile), "the holder that never answered was left running");
+    }
+
+    void namfexListReportsAFailingHolder_data() { addFakeHolderRows(); }
+
+    // namfex-list --copy without a working holder says so and ends with status 1.
+    void namfexListReportsAFailingHolder()
+    {
+        QFETCH(FakeHolder, holder);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("bin")));
+        const QString pidFile = folder.filePath(QStringLiteral("holder.pid"));
+        QVERIFY(
+            placeWithFakeHolder(QStringLiteral(NAMFEX_LIST), folder.filePath(QStringLiteral("bin")), holder, pidFile));
+        test::TempTree tree{"a.txt"};
+        int status = -1;
+        QByteArray errors;
+        const QByteArray out = m_desktop->run(folder.filePath(QStringLiteral("bin/namfex-list")),
+                                              {"--copy", QString::fromStdString(tree.root())}, &status, &errors);
+        QCOMPARE(status, 1);
+        QCOMPARE(out, QByteArray());
+        const QString expected =
+            holder == FakeHolder::Missing || holder == FakeHolder::NotExecutable
+                ? QStringLiteral("namfex-list: Das Hilfsprogramm namfex-clipboard fehlt oder ist nicht ausführbar: "
+                                 "Die Liste kann nicht in die Zwischenablage gestellt werden.\n")
+                : QStringLiteral("namfex-list: Die Liste konnte nicht in die Zwischenablage gestellt werden: ") +
+                      fakeHolderFailure(holder) + QLatin1Char('\n');
+        QCOMPARE(QString::fromUtf8(errors), expected);
+        if (holder == FakeHolder::NeverAnswers)
+            QVERIFY2(fakeHolderGone(pidFile), "the holder that never answered was left running");
     }
 
     // namfex-list --copy leaves exactly what it would print on the clipboard, and returns.

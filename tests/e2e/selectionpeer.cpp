@@ -3,10 +3,15 @@
 //     pastes the clipboard (UTF8_STRING) slowly: it reads the data in steps of BYTES with a
 //     pause of MS after each, and prints "incremental SIZE" when the owner sends it in pieces,
 //     once the first piece has been asked for. Writes what it got to OUTFILE, prints "done".
-//   namfex_selectionpeer manager [--refuse] OUTFILE
-//     a clipboard manager: owns CLIPBOARD_MANAGER (prints "managing"), and when asked to
-//     SAVE_TARGETS fetches the clipboard (UTF8_STRING) into OUTFILE and says it saved it (or,
-//     with --refuse, that it did not), prints "saved" or "refused" and ends.
+//   namfex_selectionpeer manager [--refuse|--empty|--silent] OUTFILE
+//     a clipboard manager: owns CLIPBOARD_MANAGER (prints "managing"). Asked to SAVE_TARGETS (it
+//     prints "asked" first), it fetches the clipboard (UTF8_STRING) into OUTFILE, says it saved
+//     it and prints "saved";
+//     once the clipboard has no owner any more it takes it (prints "serving") and serves what it
+//     saved (TARGETS, UTF8_STRING) until another program takes it (prints "cleared", ends).
+//     --refuse: says it did not save it, prints "refused" and ends.
+//     --empty:  says "saved" at once without fetching anything, and then serves an empty text.
+//     --silent: never answers and runs until it is stopped.
 // A step that does not come within 10 s ends the program with status 3.
 
 #include <xcb/xcb.h>
@@ -137,6 +142,65 @@ std::string paste(xcb_window_t window, xcb_atom_t property, long step, int pause
     }
 }
 
+// Takes the clipboard once nobody owns it, then serves `data` until another program takes it.
+int serveOnceReleased(xcb_window_t window, const std::string& data)
+{
+    const xcb_atom_t clipboard = atom("CLIPBOARD");
+    for (;;) {
+        auto* reply =
+            xcb_get_selection_owner_reply(g_connection, xcb_get_selection_owner(g_connection, clipboard), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+        std::free(reply);
+        if (owner == XCB_NONE)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    xcb_set_selection_owner(g_connection, window, clipboard, XCB_CURRENT_TIME);
+    xcb_flush(g_connection);
+    std::printf("serving\n");
+    std::fflush(stdout);
+    const xcb_atom_t targets = atom("TARGETS");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    for (;;) {
+        xcb_generic_event_t* event = xcb_wait_for_event(g_connection);
+        if (!event)
+            return 4;
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_SELECTION_CLEAR) {
+            std::free(event);
+            std::printf("cleared\n");
+            return 0;
+        }
+        if (type != XCB_SELECTION_REQUEST) {
+            std::free(event);
+            continue;
+        }
+        const xcb_selection_request_event_t request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+        std::free(event);
+        const xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
+        bool served = request.selection == clipboard;
+        if (served && request.target == targets) {
+            const xcb_atom_t offered[] = {targets, utf8};
+            xcb_change_property(g_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2,
+                                offered);
+        } else if (served && request.target == utf8) {
+            xcb_change_property(g_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8, 8,
+                                static_cast<uint32_t>(data.size()), data.data());
+        } else {
+            served = false;
+        }
+        xcb_selection_notify_event_t answer = {};
+        answer.response_type = XCB_SELECTION_NOTIFY;
+        answer.requestor = request.requestor;
+        answer.selection = request.selection;
+        answer.target = request.target;
+        answer.property = served ? property : XCB_NONE;
+        answer.time = request.time;
+        xcb_send_event(g_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<char*>(&answer));
+        xcb_flush(g_connection);
+    }
+}
+
 bool writeFile(const char* path, const std::string& data)
 {
     FILE* file = std::fopen(path, "wb");
@@ -153,15 +217,16 @@ int main(int argc, char** argv)
     const std::string mode = argv[1];
     long step = 1 << 20;
     int pauseMs = 0;
-    bool refuse = false;
+    std::string behaviour = "save";
     int i = 2;
     for (; i < argc - 1; ++i) {
         if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc - 1)
             step = std::atol(argv[++i]);
         else if (std::strcmp(argv[i], "--pause") == 0 && i + 1 < argc - 1)
             pauseMs = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--refuse") == 0)
-            refuse = true;
+        else if (std::strcmp(argv[i], "--refuse") == 0 || std::strcmp(argv[i], "--empty") == 0 ||
+                 std::strcmp(argv[i], "--silent") == 0)
+            behaviour = argv[i] + 2;
         else
             return 2;
     }
@@ -205,9 +270,15 @@ int main(int argc, char** argv)
         std::free(event);
         if (request.selection != manager)
             continue;
+        std::printf("asked\n");
+        std::fflush(stdout);
+        if (behaviour == "silent")
+            continue;
         bool saved = false;
-        if (request.target == atom("SAVE_TARGETS") && !refuse) {
-            const std::string data = paste(window, property, step, pauseMs);
+        std::string data;
+        if (request.target == atom("SAVE_TARGETS") && behaviour != "refuse") {
+            if (behaviour == "save")
+                data = paste(window, property, step, pauseMs);
             saved = writeFile(outFile, data);
         }
         xcb_selection_notify_event_t answer = {};
@@ -221,6 +292,6 @@ int main(int argc, char** argv)
         xcb_flush(g_connection);
         std::printf(saved ? "saved\n" : "refused\n");
         std::fflush(stdout);
-        return 0;
+        return saved ? serveOnceReleased(window, data) : 0;
     }
 }
