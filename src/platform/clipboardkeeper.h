@@ -51,9 +51,9 @@ public:
     // How long the clipboard manager gets to answer, take the clipboard and show the list, in
     // all; how long, at most, pastes under way are served after that.
     static constexpr int ManagerWaitMs = 1200;
+    static constexpr int FinishWaitMs = 60000;
     // How long, at most, Qt gets to see that the holder took the clipboard.
     static constexpr int TakeOverSeenMs = 400;
-    static constexpr int FinishWaitMs = 60000;
     // Larger lists go to the holder at once: a manager was seen to answer "saved" for them and
     // then serve nothing.
     static constexpr qint64 ManagerKeepsAtMost = 16'000'000;
