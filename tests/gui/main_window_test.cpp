@@ -467,8 +467,8 @@ private slots:
                                          << QStringLiteral("„smb://server/Freigabe/a.txt“ ist keine lokale Datei.");
         QTest::newRow("another host's file") << "text/uri-list" << QByteArray("file://rechner/tmp/a\r\n")
                                              << QStringLiteral("„file://rechner/tmp/a“ ist keine lokale Datei.");
-        QTest::newRow("not validly encoded") << "text/uri-list" << QByteArray("file:///tmp/a%zz\r\n")
-                                             << QStringLiteral("„file:///tmp/a%zz“ ist keine gültige Adresse.");
+        QTest::newRow("no absolute path") << "text/uri-list" << QByteArray("file:Briefe/a.txt\r\n")
+                                          << QStringLiteral("„file:Briefe/a.txt“ ist keine gültige Adresse.");
         QTest::newRow("a long address") << "text/uri-list" << ("sftp://h/" + long1.toLatin1() + "\r\n")
                                         << QStringLiteral("„sftp://h/") + long1.left(51) + QChar(0x2026) +
                                                long1.left(39) + QStringLiteral("“ ist keine lokale Datei.");
