@@ -20,7 +20,8 @@ struct ProgramRun
 
 // Runs a program with a private home and settings folder and neither an X nor a Wayland
 // display: whatever opens a window or reaches a running one fails there.
-ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& folder = QString())
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& folder = QString(),
+                      const QString& display = QString())
 {
     QTemporaryDir home;
     QProcess process;
@@ -31,6 +32,8 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments, cons
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
         env.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
@@ -105,17 +108,33 @@ TEST(CommandLineProgramsTest, HelpDescribesTheCall)
     }
 }
 
-// Without a display namfex says so in German before Qt would end it with its own words.
+// Without a display namfex says so in German before Qt would end it with its own words; so it
+// does when the X display it is given does not answer.
 TEST(CommandLineProgramsTest, NamfexWithoutADisplayIsRefused)
 {
     TempTree tree{"a.txt"};
-    for (const QStringList& arguments : {QStringList{}, QStringList{"a.txt"}, QStringList{"--", "-datei"}}) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const ProgramRun run = runProgram(Namfex, arguments, QString::fromStdString(tree.root()));
+    const std::string none = "namfex: Keine grafische Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist "
+                             "gesetzt): Das Fenster kann nicht geöffnet werden.\n";
+    const struct
+    {
+        const char* display;
+        QStringList arguments;
+        std::string err;
+    } cases[] = {
+        {"", {}, none},
+        {"", {"a.txt"}, none},
+        {"", {"--", "-datei"}, none},
+        {":4711",
+         {"a.txt"},
+         "namfex: Die X-Anzeige „:4711“ (DISPLAY) ist nicht erreichbar: Das Fenster kann nicht geöffnet werden.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.display) + " " + c.arguments.join(' ').toStdString());
+        const ProgramRun run =
+            runProgram(Namfex, c.arguments, QString::fromStdString(tree.root()), QString::fromLatin1(c.display));
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "namfex: Keine grafische Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist "
-                           "gesetzt): Das Fenster kann nicht geöffnet werden.\n");
+        EXPECT_EQ(run.err, c.err);
     }
 }
 
