@@ -88,7 +88,7 @@ int main(int argc, char* argv[])
         return 2;
     case CommandLine::Request::NoFileList:
         // As a drop of such an item: the window says it takes only files and folders.
-        printError(QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") + line.message);
+        printError(line.message);
         break;
     case CommandLine::Request::Run:
         break;

@@ -200,7 +200,7 @@ int run(int argc, char** argv)
     case CommandLine::Request::UsageError:
         return usageError(line.message.toStdString());
     case CommandLine::Request::NoFileList:
-        StderrMessages::printError(QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") + line.message);
+        StderrMessages::printError(line.message);
         return 2;
     case CommandLine::Request::Run:
         break;

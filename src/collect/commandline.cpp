@@ -60,7 +60,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
         std::optional<std::string> path = PathOfArgument(item, workingFolder, fs);
         if (!path) {
             line.request = CommandLine::Request::NoFileList;
-            line.message = NonLocalItemLine(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
+            line.message = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") +
+                           NonLocalItemLine(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
             line.paths.clear();
             return line;
         }

@@ -27,7 +27,7 @@ struct CommandLine
         Help,       // print the help and end
         Version,    // print the version and end
         UsageError, // `message` says what is wrong; the usage follows it
-        NoFileList, // an item names no local file; `message` says which (see NonLocalItemLine)
+        NoFileList, // an item names no local file; `message` asks for files and names it (see NonLocalItemLine)
     };
     Request request = Request::Run;
     std::vector<std::pair<std::string, std::string>> switches; // the program's own, in order, with their values

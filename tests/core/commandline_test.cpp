@@ -26,8 +26,10 @@ struct Case
     Request request;
     Switches switches;
     Paths paths;
-    const char* message;
+    std::string message;
 };
+
+const std::string Refused = "Bitte nur Datei- und Verzeichnisnamen übergeben. ";
 
 std::string requestName(Request request)
 {
@@ -113,35 +115,35 @@ TEST(CommandLineTest, ReadsSwitchesAndItems)
          Request::NoFileList,
          {},
          {},
-         "„file://server/x“ ist keine lokale Datei."},
+         Refused + "„file://server/x“ ist keine lokale Datei."},
         {"the trash, decoded",
          false,
          {"trash:///a%20b%C3%A4.txt"},
          Request::NoFileList,
          {},
          {},
-         "„trash:///a bä.txt“ ist keine lokale Datei."},
+         Refused + "„trash:///a bä.txt“ ist keine lokale Datei."},
         {"no password shown",
          false,
          {"sftp://anna:geheim@host/a"},
          Request::NoFileList,
          {},
          {},
-         "„sftp://anna@host/a“ ist keine lokale Datei."},
+         Refused + "„sftp://anna@host/a“ ist keine lokale Datei."},
         {"not validly encoded",
          false,
          {"file:///a%zz"},
          Request::NoFileList,
          {},
          {},
-         "„file:///a%zz“ ist keine gültige Adresse."},
+         Refused + "„file:///a%zz“ ist keine gültige Adresse."},
         {"no absolute path",
          false,
          {"file:relative"},
          Request::NoFileList,
          {},
          {},
-         "„file:relative“ ist keine gültige Adresse."},
+         Refused + "„file:relative“ ist keine gültige Adresse."},
         {"a usage error comes before a web address",
          false,
          {"https://x.example/", "--bogus"},
