@@ -165,14 +165,14 @@ int usageError(const std::string& text)
 void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // The switches of this program, read by the reader namfex shares.
-std::vector<SwitchSpec> OwnSwitches()
+std::vector<KnownSwitch> OwnSwitches()
 {
-    std::vector<SwitchSpec> own{{"--options", SwitchSpec::WithValue},
-                                {"--mask", SwitchSpec::WithValue},
-                                {"--copy", SwitchSpec::Flag},
-                                {"-h", SwitchSpec::Help}};
+    std::vector<KnownSwitch> own{{"--options", KnownSwitch::WithValue},
+                                 {"--mask", KnownSwitch::WithValue},
+                                 {"--copy", KnownSwitch::Flag},
+                                 {"-h", KnownSwitch::Help}};
     for (const Switch& s : Switches)
-        own.push_back({s.name, SwitchSpec::Flag});
+        own.push_back({s.name, KnownSwitch::Flag});
     return own;
 }
 
@@ -184,7 +184,7 @@ int run(int argc, char** argv)
     std::vector<const Switch*> switches;
     bool copy = false;
 
-    const std::vector<SwitchSpec> own = OwnSwitches();
+    const std::vector<KnownSwitch> own = OwnSwitches();
     // Relative paths are taken from the working folder.
     const CommandLine line =
         ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), own, workingFolder(), systemFileSystem());

@@ -9,7 +9,7 @@
 
 namespace namfex {
 
-CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span<const SwitchSpec> own,
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span<const KnownSwitch> own,
                             std::string_view workingFolder, FileSystem& fs)
 {
     CommandLine line;
@@ -35,8 +35,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
             onlyItems = true;
             continue;
         }
-        const auto spec = std::find_if(own.begin(), own.end(), [&](const SwitchSpec& s) { return s.name == argument; });
-        if (argument == "--help" || (spec != own.end() && spec->kind == SwitchSpec::Help)) {
+        const auto known =
+            std::find_if(own.begin(), own.end(), [&](const KnownSwitch& s) { return s.name == argument; });
+        if (argument == "--help" || (known != own.end() && known->kind == KnownSwitch::Help)) {
             line.request = CommandLine::Request::Help;
             return line;
         }
@@ -44,9 +45,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
             line.request = CommandLine::Request::Version;
             return line;
         }
-        if (spec == own.end())
+        if (known == own.end())
             return usageError(QStringLiteral("Unbekannte Angabe: ") + QString::fromLocal8Bit(argument));
-        if (spec->kind == SwitchSpec::WithValue) {
+        if (known->kind == KnownSwitch::WithValue) {
             if (i + 1 >= arguments.size())
                 return usageError(
                     QStringLiteral("Nach %1 muss ein Text folgen.").arg(QString::fromLocal8Bit(argument)));

@@ -12,7 +12,7 @@ namespace namfex {
 class FileSystem;
 
 // One switch of a program's own: its name as typed ("--mask") and what it does to the reading.
-struct SwitchSpec
+struct KnownSwitch
 {
     enum Kind { Flag, WithValue, Help };
     std::string_view name;
@@ -42,7 +42,7 @@ struct CommandLine
 // path or a file:// address made into the path a drop of that item gives (see
 // PathOfArgument). An empty item is a usage error; an item that names no local file makes the
 // request NoFileList, once the whole line has been read without a usage error.
-CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span<const SwitchSpec> own,
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span<const KnownSwitch> own,
                             std::string_view workingFolder, FileSystem& fs);
 
 // "<program name> <version>", as --version prints it (without the line end).

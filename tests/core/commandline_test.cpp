@@ -15,8 +15,8 @@ using Switches = std::vector<std::pair<std::string, std::string>>;
 using Paths = std::vector<std::string>;
 
 // A program with switches of its own, as namfex-list has; namfex has none.
-constexpr SwitchSpec ListSwitches[] = {
-    {"--mask", SwitchSpec::WithValue}, {"--copy", SwitchSpec::Flag}, {"-h", SwitchSpec::Help}};
+constexpr KnownSwitch ListSwitches[] = {
+    {"--mask", KnownSwitch::WithValue}, {"--copy", KnownSwitch::Flag}, {"-h", KnownSwitch::Help}};
 
 struct Case
 {
@@ -155,7 +155,7 @@ TEST(CommandLineTest, ReadsSwitchesAndItems)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CommandLine line = ReadCommandLine(
-            c.arguments, c.ownSwitches ? std::span<const SwitchSpec>(ListSwitches) : std::span<const SwitchSpec>(),
+            c.arguments, c.ownSwitches ? std::span<const KnownSwitch>(ListSwitches) : std::span<const KnownSwitch>(),
             "/home/u", systemFileSystem());
         EXPECT_EQ(requestName(line.request), requestName(c.request));
         EXPECT_EQ(line.switches, c.switches);
