@@ -4,7 +4,7 @@
 // (this start then ends at once), else by this start's window as its first drop.
 
 #include "collect/collation.h"
-#include "collect/dropdata.h"
+#include "collect/commandline.h"
 #include "collect/main_window.h"
 #include "collect/main_window_buttons.h"
 #include "collect/pathrequest.h"
@@ -30,22 +30,90 @@
 
 using namespace namfex;
 
+namespace {
+
+constexpr char Usage[] = "Aufruf: namfex [--] [PFAD...]\n";
+
+constexpr char Help[] = "\n"
+                        "Öffnet das Fenster von Namfex!. Mit PFADen (Dateien und Ordner, auch als file://-Adressen)\n"
+                        "werden diese in ihrer Reihenfolge verarbeitet wie ein Ablegen dieser Dateien und Ordner auf\n"
+                        "das Symbol: Die Liste ihrer Namen kommt nach den eingestellten Optionen in die\n"
+                        "Zwischenablage. Läuft Namfex! schon, übernimmt das offene Fenster die Pfade und der Aufruf\n"
+                        "endet sofort; sonst öffnet sich das Fenster und verarbeitet sie nach dem Starthinweis.\n"
+                        "Adressen anderer Art (etwa trash://, smb://, https://) sind keine lokalen Dateien: Das\n"
+                        "Fenster meldet sie wie beim Ziehen, und die Zwischenablage bleibt unverändert.\n"
+                        "\n"
+                        "  --help     diese Hilfe ausgeben\n"
+                        "  --version  die Version ausgeben\n"
+                        "  --         alles Folgende ist ein PFAD, auch wenn es mit \"-\" beginnt\n"
+                        "\n"
+                        "Rückgabewert: 0 wenn das Fenster geschlossen wurde oder das laufende Fenster die Pfade\n"
+                        "übernommen hat, 1 wenn es sie nicht angenommen hat, 2 bei falschem Aufruf (unbekannte\n"
+                        "Angabe, leerer Pfad, zu viele oder zu lange Pfade) oder ohne grafische Anzeige.\n";
+
+// One message of this program on standard error.
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "namfex: %s\n", text.toUtf8().constData());
+}
+
+// The help or the version on standard output: 0, or 1 when it could not be written.
+int printText(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
+            static_cast<std::size_t>(bytes.size()) &&
+        std::fflush(stdout) == 0)
+        return 0;
+    printError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // The arguments are this program's alone: Qt sees none of them, so that an item named like
+    // one of its own switches ("-reverse", "-style") stays an item.
+    const CommandLine line =
+        ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {}, workingFolder(), systemFileSystem());
+    switch (line.request) {
+    case CommandLine::Request::Help:
+        return printText(QString::fromUtf8(Usage) + QString::fromUtf8(Help));
+    case CommandLine::Request::Version:
+        return printText(VersionLine() + QLatin1Char('\n'));
+    case CommandLine::Request::UsageError:
+        printError(line.message);
+        std::fputs(Usage, stderr);
+        return 2;
+    case CommandLine::Request::NoFileList:
+        // As a drop of such an item: the window says it takes only files and folders.
+        printError(line.message);
+        break;
+    case CommandLine::Request::Run:
+        break;
+    }
+    if (const std::string problem = DisplayProblem(); !problem.empty()) {
+        printError(QString::fromStdString(problem));
+        return 2;
+    }
+
     PreferX11OnWayland();
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
 
     // The program speaks German, and so do Qt's own buttons and dialogs.
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
-    // What Qt took for itself is gone from the arguments; the rest are paths, as their bytes.
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::vector<std::string> paths =
-        FileListFromArguments(arguments, workingFolder(), systemFileSystem()).value_or(std::vector<std::string>{});
+    // Items that name no file list go to the window as an empty list, which it answers with its
+    // message. Without items ("namfex", "namfex --") the window only opens.
+    std::vector<std::string> paths = line.paths;
+    const bool itemsGiven = !paths.empty() || line.request == CommandLine::Request::NoFileList;
     std::optional<std::string> request;
-    if (!arguments.empty() && !(request = PathRequest::Encode(paths))) {
+    if (itemsGiven && !(request = PathRequest::Encode(paths))) {
         std::fputs("namfex: Zu viele oder zu lange Pfade.\n", stderr);
         return 2;
     }

@@ -2,7 +2,7 @@
 // clipboard, byte for byte, for use in scripts.
 
 #include "collect/collation.h"
-#include "collect/dropdata.h"
+#include "collect/commandline.h"
 #include "collect/dropmessages.h"
 #include "collect/dropprocessor.h"
 #include "options/optionpersistence.h"
@@ -13,9 +13,9 @@
 #include "platform/settingsbackend.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -27,12 +27,14 @@ namespace {
 constexpr char Usage[] =
     "Aufruf: namfex-list [--options TEXT] [--mask TEXT] [--sort|--no-sort] [--full-path|--no-path]\n"
     "                    [--files|--dirs|--all] [--keep-case|--upper|--lower] [--recurse|--no-recurse]\n"
-    "                    [--copy] [--] PFAD...\n";
+    "                    [--copy] [--] PFAD...\n"
+    "       namfex-list --help | --version\n";
 
 constexpr char Help[] =
     "\n"
     "Gibt die Liste aus, die Namfex! beim Ziehen der PFADe (in dieser Reihenfolge) auf sein\n"
-    "Symbol in die Zwischenablage stellen würde: UTF-8, CR LF nach jedem Namen.\n"
+    "Symbol in die Zwischenablage stellen würde: UTF-8, CR LF nach jedem Namen. Ein PFAD kann\n"
+    "auch eine file://-Adresse sein; nach -- ist alles ein PFAD, auch was mit \"-\" beginnt.\n"
     "\n"
     "Ohne weitere Angaben gelten die gespeicherten Optionen von Namfex!.\n"
     "  --options TEXT        die 14 Ziffern der Optionen (z. B. 01010101000110)\n"
@@ -44,11 +46,13 @@ constexpr char Help[] =
     "  --recurse, --no-recurse  Inhalt von Unterverzeichnissen ermitteln / ignorieren\n"
     "  --copy                die Liste in die Zwischenablage stellen statt sie auszugeben;\n"
     "                        sie bleibt dort, bis ein anderes Programm etwas kopiert\n"
+    "  --help, --version     diese Hilfe / die Version ausgeben\n"
     "\n"
     "Meldungen erscheinen auf der Standardfehlerausgabe. Rückgabewert: 0 wenn alles\n"
     "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, die Ausgabe nicht\n"
     "geschrieben werden konnte, der Arbeitsspeicher nicht reichte oder die Liste nicht in die\n"
     "Zwischenablage gestellt werden konnte, 2 bei falschem Aufruf oder, mit --copy, ohne X-Anzeige.\n"
+    "Auch eine Adresse, die keine lokale Datei nennt, ist ein falscher Aufruf.\n"
     "Die Einstellungen bleiben unberührt, die Zwischenablage ohne --copy auch.\n";
 
 // Each switch selects one button of its group.
@@ -160,41 +164,58 @@ int usageError(const std::string& text)
 // messages: they would only mix English into its German ones.
 void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// The switches of this program, read by the reader namfex shares.
+std::vector<KnownSwitch> OwnSwitches()
+{
+    std::vector<KnownSwitch> own{{"--options", KnownSwitch::WithValue},
+                                 {"--mask", KnownSwitch::WithValue},
+                                 {"--copy", KnownSwitch::Flag},
+                                 {"-h", KnownSwitch::Help}};
+    for (const Switch& s : Switches)
+        own.push_back({s.name, KnownSwitch::Flag});
+    return own;
+}
+
 // The program, from the command line to the exit status.
 int run(int argc, char** argv)
 {
     std::optional<QString> optionText;
     std::optional<QString> mask;
     std::vector<const Switch*> switches;
-    std::vector<std::string> paths;
-
     bool copy = false;
-    const std::string folder = workingFolder(); // relative paths are taken from there
-    bool onlyPaths = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (onlyPaths || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-            paths.push_back(DroppedPath(arg, folder, systemFileSystem()));
-        } else if (std::strcmp(arg, "--") == 0) {
-            onlyPaths = true;
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            if (const int code = writeAll(stdout, std::string(Usage) + Help); code != 0)
-                return writeFailed(code);
-            return 0;
-        } else if (std::strcmp(arg, "--copy") == 0) {
+
+    const std::vector<KnownSwitch> own = OwnSwitches();
+    // Relative paths are taken from the working folder.
+    const CommandLine line =
+        ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), own, workingFolder(), systemFileSystem());
+    switch (line.request) {
+    case CommandLine::Request::Help:
+    case CommandLine::Request::Version:
+        if (const int code = writeAll(stdout, line.request == CommandLine::Request::Help
+                                                  ? std::string(Usage) + Help
+                                                  : (VersionLine() + QLatin1Char('\n')).toStdString());
+            code != 0)
+            return writeFailed(code);
+        return 0;
+    case CommandLine::Request::UsageError:
+        return usageError(line.message.toStdString());
+    case CommandLine::Request::NoFileList:
+        StderrMessages::printError(line.message);
+        return 2;
+    case CommandLine::Request::Run:
+        break;
+    }
+    for (const auto& [name, value] : line.switches) {
+        if (name == "--copy") {
             copy = true;
-        } else if (std::strcmp(arg, "--options") == 0 || std::strcmp(arg, "--mask") == 0) {
-            if (i + 1 >= argc)
-                return usageError("Nach --options und --mask muss ein Text folgen.");
-            (arg[2] == 'o' ? optionText : mask) = QString::fromLocal8Bit(argv[++i]);
+        } else if (name == "--options" || name == "--mask") {
+            (name == "--options" ? optionText : mask) = QString::fromLocal8Bit(value);
         } else {
-            const auto* found = std::find_if(std::begin(Switches), std::end(Switches),
-                                             [&](const Switch& s) { return std::strcmp(s.name, arg) == 0; });
-            if (found == std::end(Switches))
-                return usageError(std::string("Unbekannte Angabe: ") + arg);
-            switches.push_back(found);
+            switches.push_back(std::find_if(std::begin(Switches), std::end(Switches),
+                                            [&](const Switch& s) { return name == s.name; }));
         }
     }
+    const std::vector<std::string>& paths = line.paths;
     if (paths.empty())
         return usageError("Es wurde kein Pfad angegeben.");
 

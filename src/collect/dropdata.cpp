@@ -11,18 +11,27 @@
 namespace namfex {
 namespace {
 
-// The path of one local file:// address; nothing for any other address.
-std::optional<std::string> PathFromFileUrl(const QByteArray& address, FileSystem& fs)
+// The raw bytes of the absolute path a local file:// address names; nothing for any other
+// address. Not toLocalFile(), which would turn what is not UTF-8 into U+FFFD.
+std::optional<QByteArray> LocalFileBytes(const QByteArray& address)
 {
     const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("file") ||
         !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
         return std::nullopt;
-    // The raw bytes of the name, not toLocalFile(), which would turn what is not UTF-8 into U+FFFD.
-    const QByteArray raw = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    QByteArray raw = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (!raw.startsWith('/'))
         return std::nullopt;
-    std::string path(raw.constData(), static_cast<std::size_t>(raw.size()));
+    return raw;
+}
+
+// The path of one local file:// address; nothing for any other address.
+std::optional<std::string> PathFromFileUrl(const QByteArray& address, FileSystem& fs)
+{
+    const std::optional<QByteArray> raw = LocalFileBytes(address);
+    if (!raw)
+        return std::nullopt;
+    std::string path(raw->constData(), static_cast<std::size_t>(raw->size()));
     if (path.find('\0') != std::string::npos) {
         // No name holds a NUL: the system would read the path only up to it, so such an
         // item would name something else. As a name the program cannot represent, it
@@ -64,9 +73,8 @@ std::optional<std::vector<std::string>> PathsOf(const Items& items, PathOf pathO
     return paths;
 }
 
-} // namespace
-
-std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, FileSystem& fs)
+// The items of a text/uri-list, in their order.
+std::vector<QByteArray> UriListItems(const QByteArray& uriList)
 {
     std::vector<QByteArray> addresses;
     for (QByteArray line : uriList.split('\n')) {
@@ -74,7 +82,28 @@ std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, 
         if (!line.isEmpty() && !line.startsWith('#')) // comment lines carry no URL
             addresses.push_back(line);
     }
-    return PathsOf(addresses, [&](const QByteArray& address) { return PathFromFileUrl(address, fs); });
+    return addresses;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, FileSystem& fs)
+{
+    return PathsOf(UriListItems(uriList), [&](const QByteArray& address) { return PathFromFileUrl(address, fs); });
+}
+
+std::optional<QByteArray> FirstNonLocalItem(const QByteArray& uriList)
+{
+    for (const QByteArray& address : UriListItems(uriList)) {
+        if (!LocalFileBytes(address))
+            return address;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> FirstNonLocalItem(const QMimeData& data)
+{
+    return FirstNonLocalItem(data.data(QStringLiteral("text/uri-list")));
 }
 
 std::optional<std::vector<std::string>> FileListFromMimeData(const QMimeData& data, FileSystem& fs)
@@ -90,14 +119,17 @@ std::string DroppedPath(std::string_view argument, std::string_view workingFolde
     return replaceInvalidUtf8(ResolveParentSteps(input, fs));
 }
 
+std::optional<std::string> PathOfArgument(std::string_view argument, std::string_view workingFolder, FileSystem& fs)
+{
+    if (!LooksLikeAddress(argument) && !argument.starts_with("file:"))
+        return DroppedPath(argument, workingFolder, fs);
+    return PathFromFileUrl(QByteArray(argument.data(), static_cast<qsizetype>(argument.size())), fs);
+}
+
 std::optional<std::vector<std::string>> FileListFromArguments(const std::vector<std::string>& arguments,
                                                               std::string_view workingFolder, FileSystem& fs)
 {
-    return PathsOf(arguments, [&](const std::string& argument) -> std::optional<std::string> {
-        if (!LooksLikeAddress(argument) && argument.rfind("file:", 0) != 0)
-            return DroppedPath(argument, workingFolder, fs);
-        return PathFromFileUrl(QByteArray(argument.data(), static_cast<qsizetype>(argument.size())), fs);
-    });
+    return PathsOf(arguments, [&](const std::string& argument) { return PathOfArgument(argument, workingFolder, fs); });
 }
 
 } // namespace namfex

@@ -24,11 +24,19 @@ std::optional<std::vector<std::string>> FileListFromMimeData(const QMimeData& da
 // ResolveParentSteps); bytes that are not UTF-8 are shown as "?".
 std::string DroppedPath(std::string_view argument, std::string_view workingFolder, FileSystem& fs);
 
-// The file list of command-line arguments, each a path (see DroppedPath) or a file:// address
-// (read like one line of a text/uri-list), in their order. Nothing when there is no argument,
-// or when an argument is an address of another kind or of another host: like a drop of such
-// items, that is no file list.
+// The path of one command-line argument: a path (see DroppedPath) or a file:// address (read
+// like one line of a text/uri-list). Nothing when the argument is an address of another kind
+// or of another host, or not validly encoded: like a drop of such an item, it names no file.
+std::optional<std::string> PathOfArgument(std::string_view argument, std::string_view workingFolder, FileSystem& fs);
+
+// The file list of command-line arguments (see PathOfArgument), in their order. Nothing when
+// there is no argument, or when an argument names no local file.
 std::optional<std::vector<std::string>> FileListFromArguments(const std::vector<std::string>& arguments,
                                                               std::string_view workingFolder, FileSystem& fs);
+
+// The first item of a text/uri-list that is no validly encoded file:// address of this host,
+// as its bytes; nothing when there is none (every item a local file, or no item at all).
+std::optional<QByteArray> FirstNonLocalItem(const QByteArray& uriList);
+std::optional<QByteArray> FirstNonLocalItem(const QMimeData& data);
 
 } // namespace namfex

@@ -1,9 +1,13 @@
 #include "collect/dropmessages.h"
 
+#include <QUrl>
+
 namespace namfex {
 namespace {
 
 constexpr int ReportedPaths = 10;
+constexpr qsizetype LongestAddress = 100; // characters shown whole
+constexpr qsizetype ElidedHead = 60;      // characters kept before the "…"; the rest after it
 
 QString reasonText(const Failure& failure)
 {
@@ -59,6 +63,36 @@ QString FailureReport(const std::vector<Failure>& failures)
     if (failures.size() > static_cast<std::size_t>(shown))
         report += QStringLiteral("\r… und ") + QString::number(failures.size() - shown) + QStringLiteral(" weitere.");
     return report;
+}
+
+QString AddressForReading(const QByteArray& address)
+{
+    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+    QString shown =
+        url.isValid() ? url.toDisplayString(QUrl::PrettyDecoded | QUrl::RemovePassword) : QString::fromUtf8(address);
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    if (shown.size() <= LongestAddress)
+        return shown;
+    // The cut never parts the two halves of a character beyond U+FFFF.
+    qsizetype head = ElidedHead;
+    if (shown.at(head - 1).isHighSurrogate())
+        --head;
+    qsizetype tail = LongestAddress - ElidedHead - 1;
+    if (shown.at(shown.size() - tail).isLowSurrogate())
+        --tail;
+    return shown.left(head) + QChar(0x2026) + shown.right(tail);
+}
+
+QString NonLocalItemLine(const QByteArray& address)
+{
+    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+    const bool elsewhere = url.isValid() && (url.scheme() != QLatin1String("file") ||
+                                             !(url.host().isEmpty() || url.host() == QLatin1String("localhost")));
+    return QChar(0x201E) + AddressForReading(address) + QChar(0x201C) +
+           (elsewhere ? QStringLiteral(" ist keine lokale Datei.") : QStringLiteral(" ist keine gültige Adresse."));
 }
 
 } // namespace namfex

@@ -335,7 +335,15 @@ void MainWindow::finishDrop()
 
 void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
 {
-    processFileList(FileListFromMimeData(data, m_processor.fileSystem()));
+    std::optional<std::vector<std::string>> items = FileListFromMimeData(data, m_processor.fileSystem());
+    if (!items && !m_closeRequested) {
+        // Dragged from the trash, a network folder or a web page: the message names the item.
+        if (const std::optional<QByteArray> item = FirstNonLocalItem(data)) {
+            m_messages.showInformation(NoFileListText + QLatin1Char('\r') + NonLocalItemLine(*item));
+            return;
+        }
+    }
+    processFileList(items);
 }
 
 void MainWindow::processFileList(const std::optional<std::vector<std::string>>& items)

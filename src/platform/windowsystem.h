@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <functional>
+#include <string>
 
 class QKeyEvent;
 class QWidget;
@@ -56,5 +57,11 @@ bool HandleDialogKey(QKeyEvent* event, QWidget* dialog);
 // and the topmost band need it. Call before the application object exists; a platform chosen
 // explicitly (QT_QPA_PLATFORM) is kept.
 void PreferX11OnWayland();
+
+// Why no window can open here, as a German sentence; empty when there is a display to open.
+// A platform chosen explicitly (QT_QPA_PLATFORM) and a Wayland display are left to Qt; an X
+// display (DISPLAY) is tried by connecting to it once. Call before the application object
+// exists, which would end the program with its own message where no display answers.
+std::string DisplayProblem();
 
 } // namespace namfex

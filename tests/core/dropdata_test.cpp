@@ -39,6 +39,33 @@ TEST(DropDataTest, NotAFileList)
     }
 }
 
+// The item a message names when a drop is no file list: the first that is no local file.
+TEST(DropDataTest, FirstItemThatIsNoLocalFile)
+{
+    const struct
+    {
+        const char* list;
+        std::optional<QByteArray> item;
+    } cases[] = {
+        {"file:///ok\r\ntrash:///a.txt\r\nhttp://x.example/\r\n", QByteArray("trash:///a.txt")},
+        {"# file:///c\r\nsmb://server/share/a.txt\n", QByteArray("smb://server/share/a.txt")},
+        {"file://otherhost/x\r\n", QByteArray("file://otherhost/x")},
+        {"file:///tmp/a%zz\r\n", QByteArray("file:///tmp/a%zz")},
+        {"file:///ok\r\nfile://localhost/b\r\n", std::nullopt},
+        {"# only a comment\r\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(FirstNonLocalItem(QByteArray(c.list)), c.item);
+    }
+    QMimeData data;
+    data.setText(QStringLiteral("sftp://host/a"));
+    EXPECT_FALSE(FirstNonLocalItem(data)) << "plain text names no item";
+    data.setData(QStringLiteral("text/uri-list"), "sftp://host/a\r\n");
+    EXPECT_EQ(FirstNonLocalItem(data), QByteArray("sftp://host/a"));
+}
+
 TEST(DropDataTest, FromMimeData)
 {
     QMimeData data;

@@ -113,6 +113,60 @@ TEST(NamfexListTest, UsageErrors)
     EXPECT_TRUE(help.out.contains("--copy"));
 }
 
+// namfex-list takes every item as namfex does: after "--" a leading dash is part of the name,
+// a file:// address is the file it names (also of "localhost", also with encoded umlauts),
+// an address of another kind or host is refused with its reason.
+TEST(NamfexListTest, ReadsItemsAsNamfexDoes)
+{
+    TempTree tree{"-datei", "-reverse", "-style", "Ärger.txt", "b c.txt"};
+    const QString folder = QString::fromStdString(tree.root());
+    const QStringList fullPaths{"--options", "10100101000110"}; // files with full path, in the order given
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"-- before names that start with a dash",
+         {"--", "-datei", "-reverse", "-style"},
+         0,
+         tree.path("-datei") + "\r\n" + tree.path("-reverse") + "\r\n" + tree.path("-style") + "\r\n",
+         ""},
+        {"file addresses",
+         {"file://" + folder + "/%C3%84rger.txt", "file://localhost" + folder + "/b%20c.txt"},
+         0,
+         tree.path("Ärger.txt") + "\r\n" + tree.path("b c.txt") + "\r\n",
+         ""},
+        {"the trash",
+         {"b c.txt", "trash:///%C3%84rger.txt"},
+         2,
+         "",
+         "namfex-list: Bitte nur Datei- und Verzeichnisnamen übergeben. „trash:///Ärger.txt“ ist keine lokale "
+         "Datei.\n"},
+        {"another host",
+         {"file://server" + folder + "/b%20c.txt"},
+         2,
+         "",
+         "namfex-list: Bitte nur Datei- und Verzeichnisnamen übergeben. „file://server" + tree.root() +
+             "/b c.txt“ ist keine lokale Datei.\n"},
+        {"a web address",
+         {"https://www.tavisko.example/a%20b"},
+         2,
+         "",
+         "namfex-list: Bitte nur Datei- und Verzeichnisnamen übergeben. „https://www.tavisko.example/a b“ ist keine "
+         "lokale Datei.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListerRun run = runLister(fullPaths + c.arguments, QString(), folder);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.constData();
+        EXPECT_EQ(run.out.toStdString(), c.out);
+        EXPECT_EQ(run.err.toStdString(), c.err);
+    }
+}
+
 TEST(NamfexListTest, RelativePathsAreTakenFromTheWorkingFolder)
 {
     TempTree tree{"w/", "w/a.txt"};

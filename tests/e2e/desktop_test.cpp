@@ -604,6 +604,49 @@ private slots:
         QVERIFY(namfex.waitForFinished(WaitMs));
     }
 
+    // namfex's arguments are its own, Qt takes none of them: after "--" names that look like
+    // switches (Qt's own among them) are items like any other. With a window running, --help
+    // and --version are answered by the start itself and hand nothing over; an item that is no
+    // local file is named on standard error, and the window says it takes only files.
+    void commandLineArgumentsAreNamfexsOwn()
+    {
+        test::TempTree tree{"-reverse", "-style", "-datei", "x.txt"};
+        const QString folder = QString::fromStdString(tree.root());
+        const auto item = [&](const char* name) { return QString::fromStdString(tree.path(name)); };
+        const QByteArray expected = listOf({item("-reverse"), item("-style"), item("x.txt"), item("-datei")});
+        QVERIFY(expected.contains("-reverse") && expected.contains("-style") && expected.contains("-datei"));
+
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+        handOver({"--", "-reverse", "-style", "x.txt", "-datei"}, folder);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
+
+        // Were a web address handed over, the window's message would hold back the next list.
+        for (const QString& answer : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+            QProcess& start = startNamfexWith({answer, QStringLiteral("https://www.tavisko.example/")});
+            QVERIFY(start.waitForFinished(WaitMs));
+            QCOMPARE(start.exitCode(), 0);
+            QVERIFY(start.readAllStandardOutput().startsWith(answer == QLatin1String("--help") ? "Aufruf: namfex"
+                                                                                               : "Namfex! 4.0.13"));
+        }
+        handOver({"--", "-datei"}, folder);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({item("-datei")}), WaitMs);
+        QVERIFY(dialogsBesides(mainWindow).isEmpty());
+
+        QProcess& trash = startNamfexWith({QStringLiteral("trash:///Alte%20R%C3%A4te.txt")});
+        QVERIFY(trash.waitForFinished(WaitMs));
+        QCOMPARE(trash.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(trash.readAllStandardError()),
+                 QStringLiteral("namfex: Bitte nur Datei- und Verzeichnisnamen übergeben. „trash:///Alte Räte.txt“ "
+                                "ist keine lokale Datei.\n"));
+        closeDialog(mainWindow);
+        QCOMPARE(clipboard(), listOf({item("-datei")}));
+
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
     // With no window running, `namfex DIR FILE` opens the window, which shows its start hint
     // and then processes the paths as its first drop.
     void commandLineStartsTheWindowWithItsFirstDrop()

@@ -447,21 +447,40 @@ private slots:
         QVERIFY(m_log.matching(QStringLiteral("save:")).isEmpty());
     }
 
+    // An item that is no local file (from the trash, a network folder, a web page) is named on
+    // a second line, decoded for reading; without such an item there is only the first.
     void dropWithoutFileListOnlySaysSo_data()
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("text") << "text/plain" << QByteArray("/tmp/a.txt");
-        QTest::newRow("web address") << "text/uri-list" << QByteArray("https://www.tavisko.example/\r\n");
-        QTest::newRow("file and web address") << "text/uri-list" << QByteArray("file:///tmp\r\nhttps://x.example/\r\n");
-        QTest::newRow("only a comment") << "text/uri-list" << QByteArray("# file:///tmp\r\n");
-        QTest::newRow("nothing") << "application/x-unbekannt" << QByteArray("x");
+        QTest::addColumn<QString>("reason");
+        const QString long1 = QString(200, QLatin1Char('x'));
+        QTest::newRow("text") << "text/plain" << QByteArray("/tmp/a.txt") << QString();
+        QTest::newRow("web address") << "text/uri-list" << QByteArray("https://www.tavisko.example/\r\n")
+                                     << QStringLiteral("„https://www.tavisko.example/“ ist keine lokale Datei.");
+        QTest::newRow("file and web address") << "text/uri-list" << QByteArray("file:///tmp\r\nhttps://x.example/\r\n")
+                                              << QStringLiteral("„https://x.example/“ ist keine lokale Datei.");
+        QTest::newRow("from the trash") << "text/uri-list" << QByteArray("trash:///Alte%20R%C3%A4te.txt\r\n")
+                                        << QStringLiteral("„trash:///Alte Räte.txt“ ist keine lokale Datei.");
+        QTest::newRow("a network share") << "text/uri-list"
+                                         << QByteArray("file:///tmp\r\nsmb://server/Freigabe/a.txt\r\nsftp://h/b\r\n")
+                                         << QStringLiteral("„smb://server/Freigabe/a.txt“ ist keine lokale Datei.");
+        QTest::newRow("another host's file") << "text/uri-list" << QByteArray("file://rechner/tmp/a\r\n")
+                                             << QStringLiteral("„file://rechner/tmp/a“ ist keine lokale Datei.");
+        QTest::newRow("no absolute path") << "text/uri-list" << QByteArray("file:Briefe/a.txt\r\n")
+                                          << QStringLiteral("„file:Briefe/a.txt“ ist keine gültige Adresse.");
+        QTest::newRow("a long address") << "text/uri-list" << ("sftp://h/" + long1.toLatin1() + "\r\n")
+                                        << QStringLiteral("„sftp://h/") + long1.left(51) + QChar(0x2026) +
+                                               long1.left(39) + QStringLiteral("“ ist keine lokale Datei.");
+        QTest::newRow("only a comment") << "text/uri-list" << QByteArray("# file:///tmp\r\n") << QString();
+        QTest::newRow("nothing") << "application/x-unbekannt" << QByteArray("x") << QString();
     }
 
     void dropWithoutFileListOnlySaysSo()
     {
         QFETCH(QString, format);
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         MainWindow& window = openWindow();
         m_log.events.clear();
         m_hints.clear();
@@ -474,7 +493,7 @@ private slots:
         data.setData(format, content);
         QVERIFY(dropAndWait(data));
 
-        QCOMPARE(m_log.events, QStringList{NoFileList});
+        QCOMPARE(m_log.events, QStringList{reason.isEmpty() ? NoFileList : NoFileList + QLatin1Char('\r') + reason});
         QCOMPARE(clipboardText(), Before);
         QVERIFY(!border);
         QVERIFY(m_hints.isEmpty());

@@ -1,0 +1,79 @@
+#include "collect/commandline.h"
+
+#include "collect/dropdata.h"
+#include "collect/dropmessages.h"
+#include "common/identity.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace namfex {
+
+CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span<const KnownSwitch> own,
+                            std::string_view workingFolder, FileSystem& fs)
+{
+    CommandLine line;
+    const auto usageError = [&line](const QString& message) {
+        line.request = CommandLine::Request::UsageError;
+        line.message = message;
+        line.switches.clear();
+        line.paths.clear();
+        return line;
+    };
+
+    std::vector<std::string_view> items;
+    bool onlyItems = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (onlyItems || argument.size() < 2 || argument.front() != '-') {
+            if (argument.empty())
+                return usageError(QStringLiteral("Ein leerer Pfad ist kein Datei- oder Verzeichnisname."));
+            items.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            onlyItems = true;
+            continue;
+        }
+        const auto known =
+            std::find_if(own.begin(), own.end(), [&](const KnownSwitch& s) { return s.name == argument; });
+        if (argument == "--help" || (known != own.end() && known->kind == KnownSwitch::Help)) {
+            line.request = CommandLine::Request::Help;
+            return line;
+        }
+        if (argument == "--version") {
+            line.request = CommandLine::Request::Version;
+            return line;
+        }
+        if (known == own.end())
+            return usageError(QStringLiteral("Unbekannte Angabe: ") + QString::fromLocal8Bit(argument));
+        if (known->kind == KnownSwitch::WithValue) {
+            if (i + 1 >= arguments.size())
+                return usageError(
+                    QStringLiteral("Nach %1 muss ein Text folgen.").arg(QString::fromLocal8Bit(argument)));
+            line.switches.emplace_back(argument, arguments[++i]);
+        } else {
+            line.switches.emplace_back(argument, std::string());
+        }
+    }
+
+    for (const std::string_view item : items) {
+        std::optional<std::string> path = PathOfArgument(item, workingFolder, fs);
+        if (!path) {
+            line.request = CommandLine::Request::NoFileList;
+            line.message = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") +
+                           NonLocalItemLine(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
+            line.paths.clear();
+            return line;
+        }
+        line.paths.push_back(std::move(*path));
+    }
+    return line;
+}
+
+QString VersionLine()
+{
+    return ProductName() + QLatin1Char(' ') + VersionLabel(VersionBare);
+}
+
+} // namespace namfex
