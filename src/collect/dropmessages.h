@@ -3,13 +3,24 @@
 #include "collect/failure.h"
 
 #include <QString>
+#include <QStringList>
+#include <string_view>
 #include <vector>
 
 namespace namfex {
 
+// A path as far as it can be shown: bytes that are not UTF-8 as "?", CR as "␍" and LF as "␊"
+// (the symbols for these characters, so that the line is not broken and a real "?" in a name
+// stays told apart from them).
+QString ShownPath(std::string_view path);
+
 // "Der Verzeichnisname '<path>'", a lone CR, "enthält ungültige Zeichen und wird daher
 // nicht berücksichtigt." The same words serve files and folders.
 QString RejectedNameMessage(const std::string& path);
+
+// "<n> Namen mit ungültigen Zeichen ausgelassen:" ("1 Name ..."), then the paths of the
+// invalid names among the failures (the first ten), then how many more. Empty for none.
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames);
 
 // "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
 QString OutOfMemoryMessage();
@@ -17,8 +28,10 @@ QString OutOfMemoryMessage();
 // One line naming the failed path and why, in German.
 QString FailureLine(const Failure& failure);
 
-// The report shown once after a drop that could not read everything: it says the list is
-// incomplete and names the first ten paths, then how many more. Lines end in a lone CR.
-QString FailureReport(const std::vector<Failure>& failures);
+// The report shown once after a drop that could not read everything or left names out for
+// their characters: it says the list is incomplete, names the first ten paths that could not
+// be read, then how many more, and then the names left out in the same way. Lines end in a
+// lone CR.
+QString FailureReport(const std::vector<Failure>& failures, std::size_t invalidNames);
 
 } // namespace namfex

@@ -372,8 +372,8 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
     if (m_closeRequested)
         return;
 
-    if (!outcome.failures.empty())
-        m_messages.showMessage(FailureReport(outcome.failures));
+    if (!outcome.failures.empty() || outcome.invalidNames > 0)
+        m_messages.showMessage(FailureReport(outcome.failures, outcome.invalidNames));
     showHint(FormatText(DropHintFirst + DropHintSecond), DropHintId);
 }
 

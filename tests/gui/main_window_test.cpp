@@ -555,7 +555,27 @@ private slots:
         QCOMPARE(feedback(), (QStringList{"beep", "sound", "message", "beep", "dialog"}));
         const Failure failure{Failure::Kind::Attributes, gone, FsError::NotFound, ENOENT};
         QCOMPARE(m_log.matching(QStringLiteral("message:")),
-                 QStringList{QStringLiteral("message:") + FailureReport({failure})});
+                 QStringList{QStringLiteral("message:") + FailureReport({failure}, 0)});
+    }
+
+    // Names a line list cannot show are left out of the list and reported before the hint.
+    void namesThatCannotBeShownAreReportedBeforeTheHint()
+    {
+        TempTree tree{"d/ok.txt", "d/a\nb.txt"};
+        store(QStringLiteral("Options"), QStringLiteral("10100101000110"));
+        switchOffHint(QStringLiteral("100"));
+        openWindow();
+        m_log.events.clear();
+        QMimeData data;
+        data.setUrls(localUrls({QString::fromStdString(tree.path("d"))}));
+        QVERIFY(dropAndWait(data));
+
+        QCOMPARE(clipboardText(), QString::fromStdString(tree.path("d/ok.txt") + "\r\n"));
+        QCOMPARE(feedback(), (QStringList{"beep", "sound", "message", "beep", "dialog"}));
+        QCOMPARE(m_log.matching(QStringLiteral("message:")),
+                 QStringList{QStringLiteral("message:Die Liste ist unvollständig.\r\r1 Name mit ungültigen Zeichen "
+                                            "ausgelassen:\r") +
+                             QString::fromStdString(tree.path("d/a")) + QStringLiteral("␊b.txt")});
     }
 
     void addressWithANulIsRefusedAndNotOpened()
