@@ -35,8 +35,8 @@ QString moreLine(std::size_t more)
 QString ShownPath(std::string_view path)
 {
     QString shown = QString::fromStdString(replaceInvalidUtf8(path));
-    shown.replace(QLatin1Char('\r'), QChar(0x240D)); // ␍
-    shown.replace(QLatin1Char('\n'), QChar(0x240A)); // ␊
+    shown.replace(QLatin1Char('\r'), QLatin1Char('?'));
+    shown.replace(QLatin1Char('\n'), QLatin1Char('?'));
     return shown;
 }
 

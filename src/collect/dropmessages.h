@@ -9,9 +9,9 @@
 
 namespace namfex {
 
-// A path as far as it can be shown: bytes that are not UTF-8 as "?", CR as "␍" and LF as "␊"
-// (the symbols for these characters, so that the line is not broken and a real "?" in a name
-// stays told apart from them).
+// A path as far as it can be shown on one line: bytes that are not UTF-8, CR and LF each as
+// "?", the character that stands for whatever the program cannot represent (and that every
+// font and terminal shows).
 QString ShownPath(std::string_view path);
 
 // "Der Verzeichnisname '<path>'", a lone CR, "enthält ungültige Zeichen und wird daher

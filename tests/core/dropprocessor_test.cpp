@@ -449,12 +449,12 @@ TEST(FailureReportTest, InvalidNamesFollowWhatCouldNotBeRead)
          {invalid("/d/wh?t")},
          1,
          QStringLiteral("Die Liste ist unvollständig.\r\r1 Name mit ungültigen Zeichen ausgelassen:\r/d/wh?t")},
-        // Not UTF-8 as "?", CR and LF as their symbols: each name on one line.
+        // Not UTF-8, CR and LF each as "?": each name on one line.
         {"ShownAsFarAsTheyCanBe",
          {invalid("/d/caf\xe9"), invalid("/d/a\rb"), invalid("/d/c\nd")},
          3,
          QStringLiteral("Die Liste ist unvollständig.\r\r3 Namen mit ungültigen Zeichen ausgelassen:\r/d/caf?\r"
-                        "/d/a␍b\r/d/c␊d")},
+                        "/d/a?b\r/d/c?d")},
         {"MoreThanKept",
          {invalid("/d/1?"), invalid("/d/2?")},
          2500,
@@ -478,10 +478,10 @@ TEST(FailureReportTest, InvalidNamesFollowWhatCouldNotBeRead)
     }
 }
 
-TEST(FailureReportTest, RejectedDroppedNameShowsLineBreaksAsSymbols)
+TEST(FailureReportTest, RejectedDroppedNameShowsLineBreaksAsQuestionMarks)
 {
     EXPECT_EQ(RejectedNameMessage("/a\nb\rc?").toStdString(),
-              "Der Verzeichnisname '/a␊b␍c?'\renthält ungültige Zeichen und wird daher nicht berücksichtigt.");
+              "Der Verzeichnisname '/a?b?c?'\renthält ungültige Zeichen und wird daher nicht berücksichtigt.");
 }
 
 TEST(FailureReportTest, NamesTheFirstTenThenHowManyMore)

@@ -109,11 +109,11 @@ TEST(NamfexListTest, NamesThatCannotBeShownAreReportedWithExitStatusOne)
         std::vector<std::string> errLines;  // each on a line of its own, after "namfex-list: "
     };
     const Case cases[] = {
-        {"Walked", {"d"}, {"4 Namen mit ungültigen Zeichen ausgelassen:", "@d/wh?t", "@d/a␊b", "@d/caf?", "@d/sub/x␍"}},
-        {"OneWalked", {"d/sub"}, {"1 Name mit ungültigen Zeichen ausgelassen:", "@d/sub/x␍"}},
+        {"Walked", {"d"}, {"4 Namen mit ungültigen Zeichen ausgelassen:", "@d/wh?t", "@d/a?b", "@d/caf?", "@d/sub/x?"}},
+        {"OneWalked", {"d/sub"}, {"1 Name mit ungültigen Zeichen ausgelassen:", "@d/sub/x?"}},
         {"Given",
          {"d/ok.txt", "d/a\nb"},
-         {"Der Verzeichnisname '@d/a␊b' enthält ungültige Zeichen und wird daher "
+         {"Der Verzeichnisname '@d/a?b' enthält ungültige Zeichen und wird daher "
           "nicht berücksichtigt."}},
     };
     for (const Case& c : cases) {
