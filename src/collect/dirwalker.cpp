@@ -1030,6 +1030,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
                     if (keptInvalid++ < KeptInvalidNames)
                         outcome.failures.push_back({Failure::Kind::InvalidName, std::move(path)});
                 }
+                node->invalidNames.reset(); // a tree of many such folders keeps only the first
             }
             for (const std::string_view file : node->files)
                 m_foundFiles.appendKept(file);
