@@ -264,9 +264,11 @@ int run(int argc, char** argv)
         StderrMessages::printError(OutOfMemoryMessage());
         return 1;
     }
-    bool failed = !outcome.failures.empty();
+    bool failed = !outcome.failures.empty() || outcome.invalidNames > 0;
     bool listMade = !outcome.abandoned;
     for (const Failure& failure : outcome.failures) {
+        if (failure.kind == Failure::Kind::InvalidName)
+            continue; // told below, after what could not be read
         listMade = listMade && failure.kind != Failure::Kind::Clipboard;
         StderrMessages::printError(failure.kind != Failure::Kind::Clipboard ? FailureLine(failure)
                                    : copy
@@ -274,6 +276,8 @@ int run(int argc, char** argv)
                                        : QStringLiteral("Die Liste konnte nicht ausgegeben werden (") +
                                              QString::fromStdString(errorText(output.lastError())) + QLatin1Char(')'));
     }
+    for (const QString& line : InvalidNamesReport(outcome.failures, outcome.invalidNames))
+        StderrMessages::printError(line);
     if (copy && listMade) {
         const HolderStarted started = StartClipboardHolder(holder, holderText, HolderAnswerMs);
         switch (started.result) {

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -48,9 +49,19 @@ constexpr std::size_t RatiosBeforeSizing = 5;
 constexpr int OutOfHandlesRetries = 100;
 constexpr auto OutOfHandlesPause = std::chrono::milliseconds(5);
 
-bool isWalkedName(std::string_view name)
+// Names beginning with "." are left out without a word, and everything below them.
+bool isDotName(std::string_view name)
 {
-    return !name.empty() && name.front() != '.' && name.find('?') == std::string_view::npos && isValidUtf8(name);
+    return name.empty() || name.front() == '.';
+}
+
+// Whether `path` is `folder` or lies below it; both are real paths (no links, "." or "..").
+bool isWithin(std::string_view path, std::string_view folder)
+{
+    if (!path.starts_with(folder))
+        return false;
+    return path.size() == folder.size() || folder.ends_with(Separator) ||
+           path.substr(folder.size()).starts_with(Separator);
 }
 
 std::string_view separatorAfter(std::string_view path)
@@ -104,6 +115,13 @@ private:
 };
 
 enum class Step : std::uint8_t { Listed, Unread, Skipped, Stop };
+
+// The names of one directory that a line list cannot show: how many, and the first few paths.
+struct InvalidNames
+{
+    std::size_t count = 0;
+    std::vector<std::string> kept;
+};
 enum class State : std::uint8_t { Open, Claimed, Done };
 
 // One directory of the walk. Whoever claims it lists it; the walk's own thread takes the
@@ -115,6 +133,9 @@ struct Node
     std::string_view name; // last component; empty for the walked directory itself
     std::uint32_t depth = 0;
     std::uint32_t rank = 0; // among its parent's sub-directories: 0 is walked first
+    // A link to a directory within the walked one, which the walk reaches by its own path:
+    // listed, never entered. Done and dropped from the start.
+    bool linkInside = false;
 
     // Guarded by the run's mutex.
     State state = State::Open;
@@ -133,6 +154,7 @@ struct Node
     std::vector<Node*> children;         // its sub-directories, in listing order
     std::unique_ptr<Failure> listingFailure;
     std::unique_ptr<Failure> stopFailure;
+    std::unique_ptr<InvalidNames> invalidNames; // none when every name can be shown
 };
 
 // Whether a comes before b in the walk: depth first, sub-directories from the last listed to
@@ -416,6 +438,18 @@ private:
         bool m_onWalkThread;
     };
 
+    // Whether a link (by its full path) leads to the walked directory or below it. The walked
+    // directory's real path is resolved once, by whichever thread needs it first; the answer
+    // depends on the file system alone, not on the thread that asks.
+    bool leadsInside(const std::string& path)
+    {
+        std::call_once(m_rootResolved, [this] { m_rootReal = m_fs.resolvedPath(std::string(m_root->path)); });
+        if (!m_rootReal)
+            return false;
+        const std::optional<std::string> real = m_fs.resolvedPath(path);
+        return real && isWithin(*real, *m_rootReal);
+    }
+
     // Called with the mutex held.
     void claim(Node& node)
     {
@@ -444,6 +478,7 @@ private:
             node.children.clear();
             node.listingFailure.reset();
             node.stopFailure.reset();
+            node.invalidNames.reset();
             if (node.parentHandle != NoDirectory) {
                 --node.parent->handleUsers;
                 node.parentHandle = NoDirectory;
@@ -530,9 +565,17 @@ private:
         node.files.reserve(listing.entries.size());
         for (const DirListing::Entry& entry : listing.entries) {
             const std::string_view name = listing.name(entry);
-            if (!isWalkedName(name))
+            if (isDotName(name))
                 continue;
+            if (!isListableName(name)) {
+                if (!node.invalidNames)
+                    node.invalidNames = std::make_unique<InvalidNames>();
+                if (node.invalidNames->count++ < KeptInvalidNames)
+                    node.invalidNames->kept.push_back(std::string(node.path).append(separator).append(name));
+                continue;
+            }
             bool isDirectory = entry.type == EntryType::Directory;
+            bool linkInside = false;
             if (entry.type == EntryType::Unknown) {
                 // Each of these is a request of its own: a stop is not kept waiting for the rest.
                 if (m_stop.load(std::memory_order_relaxed) || (onWalkThread && !m_server.serve())) {
@@ -553,6 +596,8 @@ private:
                     break;
                 }
                 isDirectory = attributes.isDirectory;
+                // Only a link to a directory costs one more request: where it leads.
+                linkInside = isDirectory && attributes.isLink && leadsInside(lister.pathBuffer);
             }
             const std::string_view path = paths.store(node.path, separator, name);
             if (isDirectory) {
@@ -561,6 +606,11 @@ private:
                 child.path = path;
                 child.name = path.substr(path.size() - name.size());
                 child.depth = node.depth + 1;
+                if (linkInside) {
+                    child.linkInside = true;
+                    child.state = State::Done;
+                    child.dropped = true;
+                }
                 node.children.push_back(&child);
             } else {
                 node.files.push_back(path);
@@ -637,14 +687,17 @@ private:
         } else {
             m_ahead += node.bytes;
             if (node.step == Step::Listed) {
-                node.unlistedChildren = static_cast<std::uint32_t>(node.children.size());
+                node.unlistedChildren = static_cast<std::uint32_t>(std::count_if(
+                    node.children.begin(), node.children.end(), [](const Node* child) { return !child->linkInside; }));
             }
             if (node.step == Step::Listed && m_ordered) {
                 // The children follow one another in walk order: one search places them all.
                 auto at = m_queue.end();
-                for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
-                    at = at == m_queue.end() ? m_queue.insert(*child).first : m_queue.insert(std::next(at), *child);
-                if (!node.children.empty())
+                for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+                    if (!(*child)->linkInside)
+                        at = at == m_queue.end() ? m_queue.insert(*child).first : m_queue.insert(std::next(at), *child);
+                }
+                if (node.unlistedChildren > 0)
                     m_work.notify_all();
             }
         }
@@ -908,6 +961,8 @@ private:
     std::atomic<int> m_held{0};
 
     Node* m_root = nullptr;
+    std::once_flag m_rootResolved;
+    std::optional<std::string> m_rootReal;          // the walked directory's real path, once resolved
     std::vector<std::unique_ptr<Lister>> m_listers; // [0] belongs to the walk's own thread
     std::vector<std::thread> m_workers;
 };
@@ -951,6 +1006,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
         std::size_t next; // its sub-directories still to be walked are children[0, next)
     };
     std::vector<Frame> stack;
+    std::size_t keptInvalid = 0; // invalid names kept in the outcome's failures
     Node* node = &run.root();
     for (;;) {
         if (!run.obtain(*node, false)) {
@@ -968,6 +1024,14 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
                 run.entered.insert(node->id);
             if (node->listingFailure)
                 outcome.failures.push_back(*node->listingFailure);
+            if (node->invalidNames) {
+                outcome.invalidNames += node->invalidNames->count;
+                for (std::string& path : node->invalidNames->kept) {
+                    if (keptInvalid++ < KeptInvalidNames)
+                        outcome.failures.push_back({Failure::Kind::InvalidName, std::move(path)});
+                }
+                node->invalidNames.reset(); // a tree of many such folders keeps only the first
+            }
             for (const std::string_view file : node->files)
                 m_foundFiles.appendKept(file);
             for (const Node* child : node->children)
@@ -989,11 +1053,14 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
         }
         if (enter && node->step == Step::Listed)
             stack.push_back({node, node->children.size()});
-        while (!stack.empty() && stack.back().next == 0)
-            stack.pop_back();
-        if (stack.empty())
-            return outcome;
-        node = stack.back().node->children[--stack.back().next];
+        // A link within the walked directory is in FoundDirs already and is not entered.
+        do {
+            while (!stack.empty() && stack.back().next == 0)
+                stack.pop_back();
+            if (stack.empty())
+                return outcome;
+            node = stack.back().node->children[--stack.back().next];
+        } while (node->linkInside);
     }
 }
 

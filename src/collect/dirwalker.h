@@ -22,25 +22,33 @@ struct WalkProgress
 
 struct WalkOutcome
 {
+    // In the order met; names left out for their characters are among them, the first
+    // KeptInvalidNames of them.
     std::vector<Failure> failures;
-    bool abandoned = false; // the event yield asked to stop
+    std::size_t invalidNames = 0; // names left out because a line list cannot show them
+    bool abandoned = false;       // the event yield asked to stop
 };
 
 // Collects the full paths of everything below one directory, at every depth: files into
 // FoundFiles, directories into FoundDirs. A directory's entries are all listed before any
 // of its sub-directories is entered; the sub-directories are then walked, each completely,
 // from the last one listed to the first. Names beginning with "." (and everything below
-// such a directory) and names with "?" or bytes that are not UTF-8 are left out.
+// such a directory) are left out without a word; names a line list cannot show ("?", CR,
+// LF, bytes that are not UTF-8) are left out, counted and the first of them reported.
 //
 // Failures do not throw: a directory whose entries cannot be listed stays in FoundDirs,
 // contributes nothing and is reported; an entry whose attributes cannot be read stops the
 // walk there and is reported, unless it is an access error and skipUnreadable is set, or the
 // entry has vanished since it was listed.
 //
-// Links: a directory (device and inode) is entered at most once per walk, the first time the
-// walk reaches it in the order above. Reached again (through a link, an ancestor included) it
-// is listed in FoundDirs but not entered, so folders that link to each other, link farms and
-// system trees cost no more than the directories they hold.
+// Links: a link to a directory that lies within the walked one (its real path is the walked
+// directory's real path or below it) is listed in FoundDirs but not entered: the walk enters
+// that directory by its own path, so its files are named by their real paths. A link leading
+// outside is followed. Besides, a directory (device and inode) is entered at most once per
+// walk, the first time the walk reaches it in the order above. Reached again (a bind mount,
+// two links to one folder outside, a link to an ancestor) it is listed in FoundDirs but not
+// entered, so folders that link to each other, link farms and system trees cost no more than
+// the directories they hold.
 //
 // Threads: the lists and the event yield are used on the calling thread only, in walk order,
 // once per directory and, while the calling thread waits for the file system, at least every

@@ -1,11 +1,14 @@
 #include "collect/dropmessages.h"
 
+#include "collect/names.h"
+
 #include <QUrl>
+#include <algorithm>
 
 namespace namfex {
 namespace {
 
-constexpr int ReportedPaths = 10;
+constexpr std::size_t ReportedPaths = 10;
 constexpr qsizetype LongestAddress = 100; // characters shown whole
 constexpr qsizetype ElidedHead = 60;      // characters kept before the "…"; the rest after it
 
@@ -24,11 +27,25 @@ QString reasonText(const Failure& failure)
     }
 }
 
+// The line after the first ten paths of a kind: "… und <n> weitere."
+QString moreLine(std::size_t more)
+{
+    return QStringLiteral("… und ") + QString::number(more) + QStringLiteral(" weitere.");
+}
+
 } // namespace
+
+QString ShownPath(std::string_view path)
+{
+    QString shown = QString::fromStdString(replaceInvalidUtf8(path));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('?'));
+    shown.replace(QLatin1Char('\n'), QLatin1Char('?'));
+    return shown;
+}
 
 QString RejectedNameMessage(const std::string& path)
 {
-    return QStringLiteral("Der Verzeichnisname '") + QString::fromStdString(path) + QStringLiteral("'\r") +
+    return QStringLiteral("Der Verzeichnisname '") + ShownPath(path) + QStringLiteral("'\r") +
            QStringLiteral("enthält ungültige Zeichen und wird daher nicht berücksichtigt.");
 }
 
@@ -39,8 +56,10 @@ QString OutOfMemoryMessage()
 
 QString FailureLine(const Failure& failure)
 {
-    const QString path = QString::fromStdString(failure.path);
+    const QString path = ShownPath(failure.path);
     switch (failure.kind) {
+    case Failure::Kind::InvalidName:
+        return path;
     case Failure::Kind::Clipboard:
         return QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden.");
     case Failure::Kind::Listing:
@@ -54,14 +73,44 @@ QString FailureLine(const Failure& failure)
     return line;
 }
 
-QString FailureReport(const std::vector<Failure>& failures)
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames)
 {
-    QString report = QStringLiteral("Die Liste ist unvollständig. Folgendes konnte nicht gelesen werden:\r");
-    const int shown = std::min<int>(ReportedPaths, static_cast<int>(failures.size()));
-    for (int i = 0; i < shown; ++i)
-        report += QLatin1Char('\r') + FailureLine(failures[i]);
-    if (failures.size() > static_cast<std::size_t>(shown))
-        report += QStringLiteral("\r… und ") + QString::number(failures.size() - shown) + QStringLiteral(" weitere.");
+    if (invalidNames == 0)
+        return {};
+    QStringList lines{invalidNames == 1 ? QStringLiteral("1 Name mit ungültigen Zeichen ausgelassen:")
+                                        : QString::number(invalidNames) +
+                                              QStringLiteral(" Namen mit ungültigen Zeichen ausgelassen:")};
+    std::size_t shown = 0;
+    for (const Failure& failure : failures) {
+        if (failure.kind == Failure::Kind::InvalidName && shown < ReportedPaths) {
+            lines.append(FailureLine(failure));
+            ++shown;
+        }
+    }
+    if (invalidNames > shown)
+        lines.append(moreLine(invalidNames - shown));
+    return lines;
+}
+
+QString FailureReport(const std::vector<Failure>& failures, std::size_t invalidNames)
+{
+    std::vector<const Failure*> unread;
+    for (const Failure& failure : failures) {
+        if (failure.kind != Failure::Kind::InvalidName)
+            unread.push_back(&failure);
+    }
+    QString report = QStringLiteral("Die Liste ist unvollständig.");
+    if (!unread.empty()) {
+        report += QStringLiteral(" Folgendes konnte nicht gelesen werden:\r");
+        const std::size_t shown = std::min(ReportedPaths, unread.size());
+        for (std::size_t i = 0; i < shown; ++i)
+            report += QLatin1Char('\r') + FailureLine(*unread[i]);
+        if (unread.size() > shown)
+            report += QLatin1Char('\r') + moreLine(unread.size() - shown);
+    }
+    const QStringList invalid = InvalidNamesReport(failures, invalidNames);
+    if (!invalid.isEmpty())
+        report += QStringLiteral("\r\r") + invalid.join(QLatin1Char('\r'));
     return report;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/filesystem.h"
 #include "platform/services.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <new>
@@ -68,6 +69,21 @@ bool DropProcessor::maskAccepts(std::string_view path) const
         .contains(m_options.mask, Qt::CaseInsensitive);
 }
 
+void DropProcessor::addWalkFailures(WalkOutcome& walk, DropOutcome& outcome)
+{
+    // Of the names left out for their characters, the first few of the whole drop are kept.
+    std::size_t kept = std::min(outcome.invalidNames, KeptInvalidNames); // each walk keeps its first ones
+    for (Failure& failure : walk.failures) {
+        if (failure.kind == Failure::Kind::InvalidName) {
+            if (kept == KeptInvalidNames)
+                continue;
+            ++kept;
+        }
+        outcome.failures.push_back(std::move(failure));
+    }
+    outcome.invalidNames += walk.invalidNames;
+}
+
 DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& items)
 {
     DropOutcome outcome;
@@ -99,7 +115,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
     m_walkProgress = {};
 
     for (const std::string& path : items) {
-        if (path.find('?') != std::string::npos) {
+        if (path.find_first_of("?\r\n") != std::string::npos) {
             m_messages.showMessage(RejectedNameMessage(path));
             ++outcome.rejected;
         } else if (const Attributes attributes = m_fs.attributes(path); attributes.error != FsError::None) {
@@ -113,7 +129,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                 WalkOutcome walk = m_walker.WalkDirectory(path, true, false);
                 m_walking = false;
                 m_found += m_walker.FoundFiles().size() + m_walker.FoundDirs().size();
-                outcome.failures.insert(outcome.failures.end(), walk.failures.begin(), walk.failures.end());
+                addWalkFailures(walk, outcome);
                 if (walk.abandoned) {
                     outcome.abandoned = true;
                     return;
@@ -127,8 +143,14 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
             }
         } else {
             ++m_found;
-            if (!m_options.isSet(OptDirNames) && maskAccepts(path))
-                m_results.AddToList(path);
+            if (!m_options.isSet(OptDirNames)) {
+                const bool tested = !m_options.mask.isEmpty();
+                const bool accepted = maskAccepts(path);
+                outcome.maskTested += tested ? 1 : 0;
+                outcome.maskPassed += tested && accepted ? 1 : 0;
+                if (accepted)
+                    m_results.AddToList(path);
+            }
         }
         if (!m_yield.yield()) {
             outcome.abandoned = true;

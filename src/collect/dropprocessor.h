@@ -18,11 +18,16 @@ struct OptionSet;
 
 struct DropOutcome
 {
-    std::vector<Failure> failures; // everything that could not be read, in the order met
-    int rejected = 0;              // items refused for a "?" in their path
-    bool abandoned = false;        // stopped on request; the clipboard was left untouched
-    bool outOfMemory = false;      // memory ran out: nothing collected is kept, the clipboard was left untouched
-    std::size_t names = 0;         // names in the list given to the clipboard
+    // Everything that could not be read, and the first KeptInvalidNames walked names left out
+    // for their characters, in the order met.
+    std::vector<Failure> failures;
+    std::size_t invalidNames = 0; // walked names left out because a line list cannot show them
+    int rejected = 0;             // items refused for a "?", CR or LF in their path
+    bool abandoned = false;       // stopped on request; the clipboard was left untouched
+    bool outOfMemory = false;     // memory ran out: nothing collected is kept, the clipboard was left untouched
+    std::size_t names = 0;        // names in the list given to the clipboard
+    std::size_t maskTested = 0;   // dropped files tested against the mask (none when it is empty)
+    std::size_t maskPassed = 0;   // of those, the ones the mask let through
 };
 
 // How far a drop has got, for a progress display.
@@ -47,12 +52,14 @@ public:
     ~DropProcessor();
 
     // Goes through the dropped paths (native separators, UTF-8, invalid bytes already shown
-    // as "?") in their order: a path with "?" is refused with a message; a directory gives
-    // its own name (unless file names only), and with sub-directories walked, the files and
-    // then the directories below it; a file passes the name-type options and the mask. The
+    // as "?") in their order: a path with "?", CR or LF is refused with a message; a directory
+    // gives its own name (unless file names only), and with sub-directories walked, the files
+    // and then the directories below it; a file passes the name-type options and the mask. The
     // gathered list (CR LF after every name) goes to the clipboard, also when it is empty.
-    // Failures are collected, the rest of the drop is processed. When memory runs out, all
-    // that the drop collected is let go and the outcome says so, with nothing else in it.
+    // Failures are collected, the rest of the drop is processed; walked names that a line list
+    // cannot show are left out and counted, the first few kept among the failures. When memory
+    // runs out, all that the drop collected is let go and the outcome says so, with nothing
+    // else in it.
     // Whenever the event yield says stop, the drop is abandoned at once, also while the list
     // is sorted or placed: the clipboard is then left untouched.
     DropOutcome CollectDroppedNames(const std::vector<std::string>& items);
@@ -71,6 +78,8 @@ public:
 private:
     void collect(const std::vector<std::string>& items, DropOutcome& outcome);
     void sort(DropOutcome& outcome);
+    // Takes a walk's failures into the drop's, keeping no more invalid names than it shows.
+    static void addWalkFailures(WalkOutcome& walk, DropOutcome& outcome);
     bool maskAccepts(std::string_view path) const;
     // Adds the walker's list to the results if wanted, and empties it. Returns false when
     // the drop was abandoned meanwhile.

@@ -61,6 +61,35 @@ constexpr int ProgressIntervalMs = 250;
 constexpr int ButtonTextMargin = 3; // pixels between a button's caption and its border
 constexpr int ModalWaitMs = 200;
 
+// A text shown as it is by the hint, which fills placeholders and expands escapes: "\" is
+// doubled and a digit after "%" escaped, so that neither is taken for formatting.
+QString literal(const QString& text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' || (c.isDigit() && i > 0 && text.at(i - 1) == u'%'))
+            result += u'\\';
+        result += c;
+    }
+    return result;
+}
+
+// What the confirmation hint adds below its text, in the hint's own escapes: how many names
+// the clipboard holds, and with a mask that files were tested against, how many it let through.
+QString DropSummary(const DropOutcome& outcome, const QString& mask)
+{
+    QString summary = QStringLiteral("\\n\\n") +
+                      (outcome.names == 1 ? QStringLiteral("1 Name in der Zwischenablage.")
+                                          : QStringLiteral("%1 Namen in der Zwischenablage.").arg(outcome.names));
+    if (!mask.isEmpty() && outcome.maskTested > 0) {
+        summary += QStringLiteral("\\nMaske „") + literal(mask) +
+                   QStringLiteral("“: %1 von %2 ").arg(outcome.maskPassed).arg(outcome.maskTested) +
+                   (outcome.maskTested == 1 ? QStringLiteral("Datei") : QStringLiteral("Dateien"));
+    }
+    return summary;
+}
+
 QIcon programIcon()
 {
     QIcon icon;
@@ -380,9 +409,9 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
     if (m_closeRequested)
         return;
 
-    if (!outcome.failures.empty())
-        m_messages.showMessage(FailureReport(outcome.failures));
-    showHint(FormatText(DropHintFirst + DropHintSecond), DropHintId);
+    if (!outcome.failures.empty() || outcome.invalidNames > 0)
+        m_messages.showMessage(FailureReport(outcome.failures, outcome.invalidNames));
+    showHint(FormatText(DropHintFirst + DropHintSecond) + DropSummary(outcome, m_options.mask), DropHintId);
 }
 
 void MainWindow::updateProgress()

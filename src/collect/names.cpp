@@ -65,6 +65,11 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
+bool isListableName(std::string_view name)
+{
+    return name.find_first_of("?\r\n") == std::string_view::npos && isValidUtf8(name);
+}
+
 std::string replaceInvalidUtf8(std::string_view bytes)
 {
     std::string result;

@@ -30,6 +30,7 @@ struct Attributes
     FsError error = FsError::None;
     int code = 0;             // the system's error number when error != None
     bool isDirectory = false; // links are followed; a dangling link is a file
+    bool isLink = false;      // the entry itself is a symbolic link (to whatever isDirectory says)
 };
 
 // The entries of one directory, in the order the file system delivers them. Names are the
@@ -82,7 +83,7 @@ class FileSystem
 public:
     virtual ~FileSystem() = default;
 
-    // Attributes of a path, following links.
+    // Attributes of a path, following links; isLink tells whether the path itself is a link.
     virtual Attributes attributes(const std::string& path) = 0;
 
     // Fills `out` (cleared first) with the entries of a directory, "." and ".." left out.

@@ -124,15 +124,22 @@ public:
             nameBuffer.assign(name);
             target = nameBuffer.c_str();
         }
+        // The entry itself first: only a link needs a second look, at what it leads to.
         struct stat st;
-        if (::fstatat(dirFd, target, &st, 0) == 0)
+        if (::fstatat(dirFd, target, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int err = errno;
+            return {classify(err), err, false};
+        }
+        if (!S_ISLNK(st.st_mode))
             return {FsError::None, 0, S_ISDIR(st.st_mode)};
+        if (::fstatat(dirFd, target, &st, 0) == 0)
+            return {FsError::None, 0, S_ISDIR(st.st_mode), true};
         const int err = errno;
-        // A link whose target is missing is still an entry of its directory: a file.
-        if ((err == ENOENT || err == ENOTDIR || err == ELOOP) &&
-            ::fstatat(dirFd, target, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            return {FsError::None, 0, false};
-        return {classify(err), err, false};
+        // A link whose target is missing (or that leads round in a circle) is still an entry
+        // of its directory: a file.
+        if (err == ENOENT || err == ENOTDIR || err == ELOOP)
+            return {FsError::None, 0, false, true};
+        return {classify(err), err, false, true};
     }
 
     FsError listDirectory(const std::string& path, DirListing& out, int& code) override

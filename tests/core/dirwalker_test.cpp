@@ -52,9 +52,15 @@ TEST(DirectoryWalkerTest, SkippedNames)
                       "/R/..."};
     test::CountingYield yield;
     DirectoryWalker walker(fs, yield);
-    walker.WalkDirectory("/R", true, false);
+    const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
     EXPECT_EQ(toVector(walker.FoundFiles()), (std::vector<std::string>{"/R/keep"}));
     EXPECT_EQ(toVector(walker.FoundDirs()), (std::vector<std::string>{"/R/sub", "/R/empty"}));
+    // Dot-names go without a word; the names with "?" or bytes that are not UTF-8 are reported.
+    EXPECT_EQ(outcome.invalidNames, 3u);
+    EXPECT_EQ(outcome.failures, (std::vector<Failure>{{Failure::Kind::InvalidName, "/R/wh?t"},
+                                                      {Failure::Kind::InvalidName, "/R/d?r"},
+                                                      {Failure::Kind::InvalidName, "/R/bad\xff"
+                                                                                   "name"}}));
 }
 
 TEST(DirectoryWalkerTest, RootPathGetsOneSeparatorAndResetEmpties)
@@ -143,51 +149,88 @@ TEST(DirectoryWalkerTest, AbandonedWhenTheYieldSaysSo)
     EXPECT_EQ(toVector(walker.FoundFiles()), (std::vector<std::string>{"/R/B/b"}));
 }
 
-TEST(DirectoryWalkerTest, DirectoryReachedAgainIsListedButNotEntered)
+TEST(DirectoryWalkerTest, LinksWithinAreListedOutsideEnteredEachDirectoryOnce)
 {
     struct Case
     {
         const char* name;
-        std::vector<std::string> extra; // added to R = {A/ {a1, f}, B/ {b1}}
+        std::vector<std::string> extra; // added to R = {A/ {a1, f}, B/ {b1}}; O = {o1} lies outside
         std::vector<std::pair<std::string, std::string>> links;
+        std::vector<std::pair<std::string, std::string>> same; // a folder that is another one (a bind mount)
         std::vector<std::string> files, dirs;
     };
     // R lists A, B, then the extra entries; the walk enters the last listed folder first.
     const Case cases[] = {
-        {"LinkBackToTheRoot", {}, {{"/R/A/up", "/R"}}, {"/R/B/b1", "/R/A/a1", "/R/A/f"}, {"/R/A", "/R/B", "/R/A/up"}},
+        // Links that lead into R are listed, never entered: their folders are walked as themselves.
+        {"LinkBackToTheRoot",
+         {},
+         {{"/R/A/up", "/R"}},
+         {},
+         {"/R/B/b1", "/R/A/a1", "/R/A/f"},
+         {"/R/A", "/R/B", "/R/A/up"}},
         {"LinkBackToTheParent",
          {},
          {{"/R/A/self", "/R/A"}},
+         {},
          {"/R/B/b1", "/R/A/a1", "/R/A/f"},
          {"/R/A", "/R/B", "/R/A/self"}},
-        // Walked first through the link (listed last), so A itself is not entered.
         {"LinkListedAfterItsTarget",
          {},
          {{"/R/L", "/R/A"}},
-         {"/R/L/a1", "/R/L/f", "/R/B/b1"},
+         {},
+         {"/R/B/b1", "/R/A/a1", "/R/A/f"},
          {"/R/A", "/R/B", "/R/L"}},
-        // B is walked before A: A is entered through B's link, then not again as itself.
         {"LinkInAFolderWalkedEarlier",
          {},
          {{"/R/B/toA", "/R/A"}},
-         {"/R/B/b1", "/R/B/toA/a1", "/R/B/toA/f"},
+         {},
+         {"/R/B/b1", "/R/A/a1", "/R/A/f"},
          {"/R/A", "/R/B", "/R/B/toA"}},
-        // Two links to one folder inside a third: only the first walked is entered.
-        {"TwoLinksToOneFolder",
+        {"TwoLinksToOneFolderWithin",
          {"/R/C/"},
          {{"/R/C/one", "/R/A"}, {"/R/C/two", "/R/A"}},
-         {"/R/C/two/a1", "/R/C/two/f", "/R/B/b1"},
+         {},
+         {"/R/B/b1", "/R/A/a1", "/R/A/f"},
          {"/R/A", "/R/B", "/R/C", "/R/C/one", "/R/C/two"}},
+        // Links that lead out of R are followed, each folder once.
+        {"LinkOutsideIsEntered",
+         {},
+         {{"/R/A/out", "/O"}},
+         {},
+         {"/R/B/b1", "/R/A/a1", "/R/A/f", "/R/A/out/o1"},
+         {"/R/A", "/R/B", "/R/A/out"}},
+        {"TwoLinksToOneFolderOutside",
+         {"/R/C/"},
+         {{"/R/C/one", "/O"}, {"/R/C/two", "/O"}},
+         {},
+         {"/R/C/two/o1", "/R/B/b1", "/R/A/a1", "/R/A/f"},
+         {"/R/A", "/R/B", "/R/C", "/R/C/one", "/R/C/two"}},
+        // The ancestor holds R, whose identity the walk entered first: listed there, not entered.
+        {"LinkToAnAncestor",
+         {},
+         {{"/R/A/top", "/"}},
+         {},
+         {"/R/B/b1", "/R/A/a1", "/R/A/f", "/R/A/top/O/o1"},
+         {"/R/A", "/R/B", "/R/A/top", "/R/A/top/R", "/R/A/top/O"}},
+        // One folder at two places, no link involved: entered where the walk reaches it first.
+        {"SameFolderTwice",
+         {"/R/C/", "/R/C/c1"},
+         {},
+         {{"/R/C", "/R/A"}},
+         {"/R/C/c1", "/R/B/b1"},
+         {"/R/A", "/R/B", "/R/C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const int helpers : {0, 2, -1}) {
             SCOPED_TRACE(helpers);
-            FakeFileSystem fs{"/R/", "/R/A/", "/R/B/", "/R/A/a1", "/R/B/b1"};
+            FakeFileSystem fs{"/R/", "/R/A/", "/R/B/", "/R/A/a1", "/R/B/b1", "/O/", "/O/o1"};
             for (const std::string& e : c.extra)
                 fs.add(e);
             for (const auto& [link, target] : c.links)
                 fs.addLink(link, target);
+            for (const auto& [path, target] : c.same)
+                fs.makeSame(path, target);
             fs.add("/R/A/f");
             test::CountingYield yield;
             DirectoryWalker walker(fs, yield);

@@ -30,9 +30,13 @@ protected:
         return m_clipboard.text.value_or("<untouched>");
     }
 
-    FakeFileSystem m_fs{"/Daten/", "/Daten/Rechnung.DOC", "/Daten/a.docx", "/Daten/x.doc.txt", "/Daten/b.txt",
-                        "/A/",     "/A/x.txt",            "/A/B/",         "/A/B/y.txt",       "/A/.git/",
-                        "/A/.git/HEAD", "/",              "/top.txt"};
+    FakeFileSystem m_fs{"/Daten/",       "/Daten/Rechnung.DOC",
+                        "/Daten/a.docx", "/Daten/x.doc.txt",
+                        "/Daten/b.txt",  "/A/",
+                        "/A/x.txt",      "/A/B/",
+                        "/A/B/y.txt",    "/A/.git/",
+                        "/A/.git/HEAD",  "/",
+                        "/top.txt"};
     OptionSet m_options;
     test::RecordingClipboard m_clipboard;
     test::RecordingMessages m_messages;
@@ -41,10 +45,10 @@ protected:
 };
 
 // Option texts: sort | path | name types | case | on top | sub-directories.
-constexpr char FullUnsortedFiles[] = "10100101000110";   // files only, walked
-constexpr char FullUnsortedAll[] = "10100011000110";      // files and directories, walked
-constexpr char FullUnsortedAllFlat[] = "10100011000101";  // files and directories, not walked
-constexpr char FullUnsortedDirs[] = "10101001000110";     // directories only, walked
+constexpr char FullUnsortedFiles[] = "10100101000110";     // files only, walked
+constexpr char FullUnsortedAll[] = "10100011000110";       // files and directories, walked
+constexpr char FullUnsortedAllFlat[] = "10100011000101";   // files and directories, not walked
+constexpr char FullUnsortedDirs[] = "10101001000110";      // directories only, walked
 constexpr char FullUnsortedFilesFlat[] = "10100101000101"; // files only, not walked
 
 // A processor whose event yield watches it: `Yield` has a `processor` to look at.
@@ -136,6 +140,111 @@ TEST_F(DropProcessorTest, RejectedItemAmongThreeShowsOneMessage)
     EXPECT_EQ(m_yield.count, 3) << "one yield after every item, the rejected one included";
 }
 
+// Walked names a line list cannot show are left out, counted and the first ten kept for the
+// report; dot-names are left out without a word. A dropped item with such characters is refused
+// with the message instead.
+TEST(InvalidNameTest, WalkedNamesAreLeftOutCountedAndKept)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> entries; // below /W, which also holds ok.txt
+        std::vector<std::string> dropped; // besides /W
+        std::string text;                 // the clipboard's text
+        std::size_t invalidNames;
+        std::vector<std::string> kept; // the invalid names kept among the failures, in order
+        int rejected;
+    };
+    const Case cases[] = {
+        {"QuestionMark", {"/W/wh?t.txt"}, {}, "/W/ok.txt\r\n", 1, {"/W/wh?t.txt"}, 0},
+        {"NotUtf8", {"/W/caf\xe9.txt"}, {}, "/W/ok.txt\r\n", 1, {"/W/caf\xe9.txt"}, 0},
+        {"CarriageReturn", {"/W/a\rb.txt"}, {}, "/W/ok.txt\r\n", 1, {"/W/a\rb.txt"}, 0},
+        {"LineFeed", {"/W/a\nb.txt"}, {}, "/W/ok.txt\r\n", 1, {"/W/a\nb.txt"}, 0},
+        // A folder with such a name is left out with everything in it, counted once.
+        {"FolderAndItsContents", {"/W/d\n/", "/W/d\n/inner.txt"}, {}, "/W/ok.txt\r\n", 1, {"/W/d\n"}, 0},
+        {"DotNamesStaySilent", {"/W/.a\nb", "/W/.x?/"}, {}, "/W/ok.txt\r\n", 0, {}, 0},
+        {"SeveralInWalkOrder",
+         {"/W/s/", "/W/s/x\r", "/W/y?", "/W/z\xff"},
+         {},
+         "/W/ok.txt\r\n",
+         3,
+         {"/W/y?", "/W/z\xff", "/W/s/x\r"},
+         0},
+        {"DroppedItemWithLineFeed", {}, {"/top\n.txt"}, "/W/ok.txt\r\n", 0, {}, 1},
+        {"DroppedItemWithCarriageReturn", {}, {"/top\r.txt"}, "/W/ok.txt\r\n", 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFileSystem fs{"/W/", "/W/ok.txt", "/top\n.txt", "/top\r.txt"};
+        for (const std::string& e : c.entries)
+            fs.add(e);
+        const OptionSet options = test::OptionsFrom(FullUnsortedFiles);
+        test::RecordingClipboard clipboard;
+        test::RecordingMessages messages;
+        test::CountingYield yield;
+        DropProcessor processor(options, fs, clipboard, messages, yield, "de_DE.UTF-8");
+        std::vector<std::string> items{"/W"};
+        items.insert(items.end(), c.dropped.begin(), c.dropped.end());
+        const DropOutcome outcome = processor.CollectDroppedNames(items);
+        EXPECT_EQ(clipboard.text.value_or("<untouched>"), c.text);
+        EXPECT_EQ(outcome.invalidNames, c.invalidNames);
+        std::vector<std::string> kept;
+        for (const Failure& failure : outcome.failures) {
+            EXPECT_EQ(failure.kind, Failure::Kind::InvalidName);
+            kept.push_back(failure.path);
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(outcome.rejected, c.rejected);
+        ASSERT_EQ(messages.messages.size(), c.dropped.size());
+        for (std::size_t i = 0; i < c.dropped.size(); ++i)
+            EXPECT_EQ(messages.messages[qsizetype(i)], RejectedNameMessage(c.dropped[i]));
+    }
+}
+
+// However many names are left out, and in however many dropped folders, the drop keeps ten.
+TEST(InvalidNameTest, ManyInvalidNamesKeepTenAndCountAll)
+{
+    FakeFileSystem fs{"/P/", "/Q/"};
+    for (int i = 0; i < 3000; ++i)
+        fs.add((i % 2 ? "/P/" : "/Q/") + std::to_string(i) + "?");
+    fs.add("/P/fine");
+    const OptionSet options = test::OptionsFrom(FullUnsortedFiles);
+    test::RecordingClipboard clipboard;
+    test::RecordingMessages messages;
+    test::CountingYield yield;
+    DropProcessor processor(options, fs, clipboard, messages, yield, "de_DE.UTF-8");
+    const DropOutcome outcome = processor.CollectDroppedNames({"/P", "/Q"});
+    EXPECT_EQ(clipboard.text.value_or(""), "/P/fine\r\n");
+    EXPECT_EQ(outcome.invalidNames, 3000u);
+    ASSERT_EQ(outcome.failures.size(), KeptInvalidNames);
+    EXPECT_EQ(outcome.failures.front().path, "/P/1?");
+    EXPECT_EQ(outcome.failures.back().path, "/P/19?") << "the first folder's first ten";
+}
+
+TEST_F(DropProcessorTest, MaskCountsTheDroppedFilesItTested)
+{
+    struct Case
+    {
+        const char* name;
+        const char* options;
+        const char* mask;
+        std::size_t tested, passed;
+    };
+    // Dropped: two files, and the folder /A, whose files are never tested.
+    const Case cases[] = {
+        {"NoMask", FullUnsortedFiles, "", 0, 0},
+        {"OneOfTwo", FullUnsortedFiles, "RECHNUNG", 2, 1},
+        {"BothPass", FullUnsortedFiles, ".doc", 2, 2},
+        {"NoneTestedWithDirectoryNamesOnly", FullUnsortedDirs, ".doc", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drop(c.options, QString::fromUtf8(c.mask), {"/Daten/Rechnung.DOC", "/A", "/Daten/x.doc.txt"});
+        EXPECT_EQ(m_outcome.maskTested, c.tested);
+        EXPECT_EQ(m_outcome.maskPassed, c.passed);
+    }
+}
+
 TEST_F(DropProcessorTest, AllFilteredStillSetsTheEmptyText)
 {
     EXPECT_EQ(drop(FullUnsortedFiles, "nothing-matches", {"/top.txt"}), "");
@@ -150,7 +259,7 @@ TEST_F(DropProcessorTest, FailuresAreCollectedAndTheRestIsProcessed)
     ASSERT_EQ(m_outcome.failures.size(), 2u);
     EXPECT_EQ(m_outcome.failures[0], (Failure{Failure::Kind::Attributes, "/gone", FsError::NotFound, 2}));
     EXPECT_EQ(m_outcome.failures[1], (Failure{Failure::Kind::Listing, "/A/B", FsError::Access, 13}));
-    const QString report = FailureReport(m_outcome.failures);
+    const QString report = FailureReport(m_outcome.failures, m_outcome.invalidNames);
     EXPECT_TRUE(report.startsWith(QStringLiteral("Die Liste ist unvollständig.")));
     EXPECT_TRUE(report.contains(QStringLiteral("/gone: nicht lesbar (nicht (mehr) vorhanden)")));
     EXPECT_TRUE(report.contains(QStringLiteral("/A/B: Inhalt nicht lesbar (Zugriff verweigert)")));
@@ -324,12 +433,63 @@ TEST(DropProgressTest, AbandonedWhileSortingOrPlacingLeavesTheClipboardUntouched
     }
 }
 
+TEST(FailureReportTest, InvalidNamesFollowWhatCouldNotBeRead)
+{
+    const Failure listing{Failure::Kind::Listing, "/a", FsError::Access, 13};
+    const auto invalid = [](const char* path) { return Failure{Failure::Kind::InvalidName, path}; };
+    struct Case
+    {
+        const char* name;
+        std::vector<Failure> failures;
+        std::size_t invalidNames;
+        QString report;
+    };
+    const Case cases[] = {
+        {"One",
+         {invalid("/d/wh?t")},
+         1,
+         QStringLiteral("Die Liste ist unvollständig.\r\r1 Name mit ungültigen Zeichen ausgelassen:\r/d/wh?t")},
+        // Not UTF-8, CR and LF each as "?": each name on one line.
+        {"ShownAsFarAsTheyCanBe",
+         {invalid("/d/caf\xe9"), invalid("/d/a\rb"), invalid("/d/c\nd")},
+         3,
+         QStringLiteral("Die Liste ist unvollständig.\r\r3 Namen mit ungültigen Zeichen ausgelassen:\r/d/caf?\r"
+                        "/d/a?b\r/d/c?d")},
+        {"MoreThanKept",
+         {invalid("/d/1?"), invalid("/d/2?")},
+         2500,
+         QStringLiteral("Die Liste ist unvollständig.\r\r2500 Namen mit ungültigen Zeichen ausgelassen:\r/d/1?\r"
+                        "/d/2?\r… und 2498 weitere.")},
+        {"AfterWhatCouldNotBeRead",
+         {invalid("/a/x?"), listing},
+         1,
+         QStringLiteral("Die Liste ist unvollständig. Folgendes konnte nicht gelesen werden:\r\r"
+                        "/a: Inhalt nicht lesbar (Zugriff verweigert)\r\r"
+                        "1 Name mit ungültigen Zeichen ausgelassen:\r/a/x?")},
+        {"NoneLeftOut",
+         {listing},
+         0,
+         QStringLiteral("Die Liste ist unvollständig. Folgendes konnte nicht gelesen werden:\r\r"
+                        "/a: Inhalt nicht lesbar (Zugriff verweigert)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FailureReport(c.failures, c.invalidNames).toStdString(), c.report.toStdString());
+    }
+}
+
+TEST(FailureReportTest, RejectedDroppedNameShowsLineBreaksAsQuestionMarks)
+{
+    EXPECT_EQ(RejectedNameMessage("/a\nb\rc?").toStdString(),
+              "Der Verzeichnisname '/a?b?c?'\renthält ungültige Zeichen und wird daher nicht berücksichtigt.");
+}
+
 TEST(FailureReportTest, NamesTheFirstTenThenHowManyMore)
 {
     std::vector<Failure> failures;
     for (int i = 0; i < 13; ++i)
         failures.push_back({Failure::Kind::Listing, "/p" + std::to_string(i), FsError::Access, 13});
-    const QString report = FailureReport(failures);
+    const QString report = FailureReport(failures, 0);
     EXPECT_TRUE(report.contains(QStringLiteral("/p9:")));
     EXPECT_FALSE(report.contains(QStringLiteral("/p10:")));
     EXPECT_TRUE(report.endsWith(QStringLiteral("… und 3 weitere.")));

@@ -98,6 +98,44 @@ TEST(NamfexListTest, RejectedAndUnreadableItemsGiveExitStatusOne)
     EXPECT_TRUE(run.err.contains("missing")) << run.err.constData();
 }
 
+// Names a line list cannot show are never printed: a walked one is left out and reported on
+// standard error after the list, a given one is refused; either way the exit status is 1.
+TEST(NamfexListTest, NamesThatCannotBeShownAreReportedWithExitStatusOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments; // relative to the tree
+        std::vector<std::string> errLines;  // each on a line of its own, after "namfex-list: "
+    };
+    const Case cases[] = {
+        {"Walked", {"d"}, {"4 Namen mit ungültigen Zeichen ausgelassen:", "@d/wh?t", "@d/a?b", "@d/caf?", "@d/sub/x?"}},
+        {"OneWalked", {"d/sub"}, {"1 Name mit ungültigen Zeichen ausgelassen:", "@d/sub/x?"}},
+        {"Given",
+         {"d/ok.txt", "d/a\nb"},
+         {"Der Verzeichnisname '@d/a?b' enthält ungültige Zeichen und wird daher "
+          "nicht berücksichtigt."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree{"d/ok.txt", "d/wh?t", "d/a\nb", "d/caf\xe9", "d/.hid\ne", "d/sub/x\r"};
+        QStringList arguments{"--options", "10100101000110"}; // files, full paths, walked
+        for (const std::string& a : c.arguments)
+            arguments.append(q(tree.path(a)));
+        const ListerRun run = runLister(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string expectedOut = c.arguments[0] == "d/sub" ? "" : tree.path("d/ok.txt") + "\r\n";
+        EXPECT_EQ(run.out.toStdString(), expectedOut);
+        const QStringList err = QString::fromUtf8(run.err).split(QLatin1Char('\n'));
+        for (std::string line : c.errLines) {
+            if (const std::size_t at = line.find('@'); at != std::string::npos)
+                line.replace(at, 1, tree.root() + "/");
+            EXPECT_TRUE(err.contains(q("namfex-list: " + line))) << line << "\n" << run.err.constData();
+        }
+        EXPECT_EQ(err.size(), qsizetype(c.errLines.size()) + 1) << run.err.constData(); // and nothing else
+    }
+}
+
 TEST(NamfexListTest, UsageErrors)
 {
     for (const QStringList& args : {QStringList{}, QStringList{"--bogus", "/"}, QStringList{"--options"}}) {

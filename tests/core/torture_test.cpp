@@ -48,25 +48,15 @@ TEST(TortureTest, LinksLoopsChainsAndDanglingLinks)
                   "d/circle2 -> circle1"};
     const std::string d = tree.path("d");
     const test::DiskDrop c = test::dropOnDisk(FullUnsortedAll, {d});
-    EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures).toStdString();
+    EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures, c.outcome.invalidNames).toStdString();
     EXPECT_EQ(c.lines.front(), d);
-    // a and the chain's three links are one folder: it is entered once, through the one of
-    // them the walk reaches first, which is the last of them that d's listing gives. The
-    // links back into the walk are listed but not entered; the dangling and circular links
+    // Every link here that leads to a folder leads within d: listed, never entered. a is
+    // entered as itself, so its entries carry its own path; the dangling and circular links
     // are files.
-    DirListing listing;
-    int code = 0;
-    ASSERT_EQ(systemFileSystem().listDirectory(d, listing, code), FsError::None);
-    std::string first;
-    for (const DirListing::Entry& entry : listing.entries) {
-        const std::string name(listing.name(entry));
-        if (name == "a" || name.starts_with("chain"))
-            first = name;
-    }
-    const std::string x = d + "/" + first;
+    const std::string a = d + "/a";
     EXPECT_EQ(sorted({c.lines.begin() + 1, c.lines.end()}),
-              sorted({d + "/a", d + "/self", d + "/chain1", d + "/chain2", d + "/chain3", x + "/f", x + "/up",
-                      x + "/upup", d + "/broken", d + "/circle1", d + "/circle2"}));
+              sorted({a, d + "/self", d + "/chain1", d + "/chain2", d + "/chain3", a + "/f", a + "/up", a + "/upup",
+                      d + "/broken", d + "/circle1", d + "/circle2"}));
 }
 
 TEST(TortureTest, FifosAndSocketsAreListedAsFilesAndNeverOpened)
@@ -91,17 +81,25 @@ TEST(TortureTest, OddNamesKeepTheirBytes)
 {
     TempTree tree{"d/"};
     const std::string d = tree.path("d");
-    const std::vector<std::string> names = {"new\nline",           "carriage\rreturn", "tab\tbed",
-                                            "back\\slash",         " leading space",   "trailing space ",
-                                            std::string(255, 'x'), "ü€😀 mixed",        "-dash"};
+    const std::vector<std::string> names = {
+        "tab\tbed", "back\\slash", " leading space", "trailing space ", std::string(255, 'x'), "ü€😀 mixed", "-dash"};
     for (const std::string& name : names)
         std::ofstream(d + "/" + name);
-    // Not UTF-8: can't be shown, so it is left out of the walk without a message.
-    std::ofstream(d + "/caf\xe9");
+    // A line list cannot show these: left out, counted and named in the report, never split
+    // over two lines of the list.
+    const std::vector<std::string> unlistable = {"new\nline", "carriage\rreturn", "caf\xe9", "wh?t"};
+    for (const std::string& name : unlistable)
+        std::ofstream(d + "/" + name);
     const test::DiskDrop c = test::dropOnDisk("10010101000110", {d});
     EXPECT_EQ(sorted(c.lines), sorted(names));
     EXPECT_TRUE(c.messages.isEmpty());
-    EXPECT_TRUE(c.outcome.failures.empty());
+    EXPECT_EQ(c.outcome.invalidNames, unlistable.size());
+    std::vector<std::string> reported;
+    for (const Failure& failure : c.outcome.failures) {
+        EXPECT_EQ(failure.kind, Failure::Kind::InvalidName);
+        reported.push_back(failure.path.substr(d.size() + 1));
+    }
+    EXPECT_EQ(sorted(reported), sorted(unlistable));
 }
 
 TEST(TortureTest, DroppedNameThatIsNotUtf8IsRejectedWithTheMessage)
@@ -129,7 +127,7 @@ TEST(TortureTest, VeryDeepNesting)
     ::close(::openat(fd, "leaf", O_CREAT | O_WRONLY, 0644));
     ::close(fd);
     const test::DiskDrop c = test::dropOnDisk("10010101000110", {tree.path("t")});
-    EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures).toStdString();
+    EXPECT_TRUE(c.outcome.failures.empty()) << FailureReport(c.outcome.failures, c.outcome.invalidNames).toStdString();
     EXPECT_EQ(c.lines, (std::vector<std::string>{"leaf"}));
     const test::DiskDrop dirs = test::dropOnDisk("10011001000110", {tree.path("t")});
     EXPECT_EQ(dirs.lines.size(), std::size_t(Depth));

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -27,7 +28,9 @@ namespace {
 
 // The walker's rules, one directory per call: list it (unless it was entered before: then it
 // is only yielded for), take its entries in listing order, yield, then walk the
-// sub-directories from the last one found to the first.
+// sub-directories from the last one found to the first. A link to a directory within the
+// walked one is listed, not walked; names a line list cannot show are counted, the first ten
+// kept as failures.
 class ReferenceWalk
 {
 public:
@@ -38,8 +41,15 @@ public:
 
     std::vector<std::string> files, dirs;
     std::vector<Failure> failures;
+    std::size_t invalidNames = 0;
     int yields = 0;
     bool abandoned = false;
+
+    void start(const std::string& root)
+    {
+        m_rootReal = m_fs.resolvedPath(root);
+        walk(root);
+    }
 
     // False when the walk ends early: a failure that stops it, or abandoned at a yield.
     bool walk(const std::string& path)
@@ -59,9 +69,14 @@ public:
         std::vector<std::string> pending;
         for (const DirListing::Entry& entry : listing.entries) {
             const std::string name(listing.name(entry));
-            if (name.empty() || name[0] == '.' || name.find('?') != std::string::npos || !isValidUtf8(name))
+            if (name.empty() || name[0] == '.')
                 continue;
             const std::string full = base + name;
+            if (name.find_first_of("?\r\n") != std::string::npos || !isValidUtf8(name)) {
+                if (invalidNames++ < 10)
+                    failures.push_back({Failure::Kind::InvalidName, full});
+                continue;
+            }
             bool isDirectory = entry.type == EntryType::Directory;
             if (entry.type == EntryType::Unknown) {
                 const Attributes attributes = m_fs.attributes(full);
@@ -74,6 +89,10 @@ public:
                     return false;
                 }
                 isDirectory = attributes.isDirectory;
+                if (isDirectory && attributes.isLink && leadsInside(full)) {
+                    dirs.push_back(full);
+                    continue;
+                }
             }
             if (isDirectory) {
                 dirs.push_back(full);
@@ -93,6 +112,15 @@ public:
     }
 
 private:
+    bool leadsInside(const std::string& link)
+    {
+        const std::optional<std::string> real = m_fs.resolvedPath(link);
+        if (!real || !m_rootReal)
+            return false;
+        const std::string& top = *m_rootReal;
+        return *real == top || real->starts_with(top.ends_with('/') ? top : top + "/");
+    }
+
     bool yield()
     {
         if (++yields == m_abandonAt) {
@@ -106,6 +134,7 @@ private:
     bool m_skipUnreadable;
     int m_abandonAt;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered;
+    std::optional<std::string> m_rootReal;
 };
 
 // Counts the walker's yields once per directory taken over, told apart by the progress
@@ -144,7 +173,7 @@ void expectSameAsReference(FileSystem& fs, const std::string& root, int helpers,
                            int abandonAt = -1, std::chrono::microseconds mostDelay = {})
 {
     ReferenceWalk reference(fs, skipUnreadable, abandonAt);
-    reference.walk(root);
+    reference.start(root);
 
     auto* fake = dynamic_cast<FakeFileSystem*>(&fs);
     if (fake)
@@ -160,21 +189,32 @@ void expectSameAsReference(FileSystem& fs, const std::string& root, int helpers,
     EXPECT_EQ(toVector(walker.FoundFiles()), reference.files);
     EXPECT_EQ(toVector(walker.FoundDirs()), reference.dirs);
     EXPECT_EQ(outcome.failures, reference.failures);
+    EXPECT_EQ(outcome.invalidNames, reference.invalidNames);
     EXPECT_EQ(outcome.abandoned, reference.abandoned);
     EXPECT_EQ(yield.count, reference.yields);
 }
 
 // A random tree in a fake file system: names of every kind the walker treats specially,
-// links (entries without a type), links back to an ancestor, failures of every kind.
+// links (entries without a type) within the walked folder R, to R itself, out of it to a
+// folder Rout (whose path begins like R's) and to the root above both, links from Rout back
+// into R, folders that are one another (bind mounts), failures of every kind.
 struct RandomTree
 {
-    explicit RandomTree(unsigned seed, int folders, int files) : fs{"/R/"}
+    explicit RandomTree(unsigned seed, int folders, int files) : fs{"/R/", "/Rout/"}
     {
         std::mt19937 random(seed);
         const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        static const char* const names[] = {"Bericht", "bericht", "BERICHT", "Übersicht", "übersicht", "Straße",
-                                            "strasse", "Äpfel",   "apfel",   "a b c",     "x",         "Zürich",
-                                            ".git",    ".hidden", "wh?t",    "bad\xff",   "Ölpreis",   "dsc01234"};
+        static const char* const names[] = {"Bericht", "bericht", "BERICHT",  "Übersicht", "übersicht",
+                                            "Straße",  "strasse", "Äpfel",    "apfel",     "a b c",
+                                            "x",       "Zürich",  ".git",     ".hidden",   "wh?t",
+                                            "bad\xff", "Ölpreis", "dsc01234", "cr\rx",     "lf\nx"};
+        // Outside: a few folders with files, holding links back into R once R has folders.
+        std::vector<std::string> outside{"/Rout"};
+        for (int i = 0; i < 6; ++i) {
+            outside.push_back(outside[pick(static_cast<int>(outside.size()))] + "/o" + std::to_string(i));
+            fs.add(outside.back() + "/");
+            fs.add(outside.back() + "/of" + std::to_string(i));
+        }
         std::vector<std::string> dirs{"/R"};
         std::vector<int> depth{0};
         for (int i = 0; i < folders; ++i) {
@@ -193,6 +233,12 @@ struct RandomTree
                 fs.makeSame(path, dirs[pick(parent + 1)]); // may or may not be an ancestor
             if (pick(12) == 0)                             // a link to any folder made so far: up, down or across
                 fs.addLink(dirs[parent] + "/link" + std::to_string(i), dirs[pick(static_cast<int>(dirs.size()))]);
+            if (pick(15) == 0) // a link out of R
+                fs.addLink(path + "/out" + std::to_string(i), outside[pick(static_cast<int>(outside.size()))]);
+            if (pick(40) == 0) // a link to R itself, or to the root above R and O
+                fs.addLink(path + "/top" + std::to_string(i), pick(2) ? "/R" : "/");
+            if (pick(20) == 0) // from outside back into R
+                fs.addLink(outside[pick(static_cast<int>(outside.size()))] + "/back" + std::to_string(i), path);
         }
         for (int i = 0; i < files; ++i) {
             const std::string path = dirs[pick(static_cast<int>(dirs.size()))] + "/" + names[pick(std::size(names))] +
@@ -392,14 +438,118 @@ TEST(WalkOrderTest, RealTreeGivesTheReferenceOrder)
     }
 }
 
+// Links on the real file system, each case a small tree dropped as `dropped`: a link within the
+// dropped folder is listed and not entered, its folder is walked by its own path; a link
+// leading out of it is entered, each folder once. Paths are relative to the tree; "*" in an
+// expected path stands for whichever of the `rivals` (entries of the dropped folder) the walk
+// reaches first, which is the one its listing gives last.
+TEST(WalkOrderTest, RealLinksWithinAreListedAndLinksOutsideEntered)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> tree;
+        std::string dropped;
+        std::vector<std::string> rivals;
+        std::vector<std::string> files, dirs;
+    };
+    const Case cases[] = {
+        {"LinkWithin", {"d/real/a.txt", "d/link -> real"}, "d", {}, {"d/real/a.txt"}, {"d/link", "d/real"}},
+        {"ChainOfLinksWithin",
+         {"d/real/a.txt", "d/l1 -> l2", "d/l2 -> real"},
+         "d",
+         {},
+         {"d/real/a.txt"},
+         {"d/l1", "d/l2", "d/real"}},
+        {"LinkWithinADeeperFolder",
+         {"d/x/y/a.txt", "d/z/", "d/z/toy -> ../x/y"},
+         "d",
+         {},
+         {"d/x/y/a.txt"},
+         {"d/x", "d/x/y", "d/z", "d/z/toy"}},
+        {"LinkOutside", {"out/o.txt", "d/x.txt", "d/ext -> ../out"}, "d", {}, {"d/ext/o.txt", "d/x.txt"}, {"d/ext"}},
+        {"LinkToTheDroppedFolder",
+         {"d/f.txt", "d/sub/", "d/sub/self -> .."},
+         "d",
+         {},
+         {"d/f.txt"},
+         {"d/sub", "d/sub/self"}},
+        // The ancestor lies outside: entered, with the dropped folder in it listed, not entered again.
+        {"LinkToAnAncestor",
+         {"top/t.txt", "top/d/f.txt", "top/d/up -> .."},
+         "top/d",
+         {},
+         {"top/d/f.txt", "top/d/up/t.txt"},
+         {"top/d/up", "top/d/up/d"}},
+        {"TwoLinksToOneFolderOutside",
+         {"out/o.txt", "d/", "d/one -> ../out", "d/two -> ../out"},
+         "d",
+         {"one", "two"},
+         {"d/*/o.txt"},
+         {"d/one", "d/two"}},
+        // Dropped by a path through a link: what lies within is told by real paths.
+        {"DroppedThroughALink",
+         {"d/real/a.txt", "d/link -> real", "dl -> d"},
+         "dl",
+         {},
+         {"dl/real/a.txt"},
+         {"dl/link", "dl/real"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        for (const std::string& entry : c.tree)
+            tree.add(entry);
+        std::string first;
+        if (!c.rivals.empty()) {
+            DirListing listing;
+            int code = 0;
+            ASSERT_EQ(systemFileSystem().listDirectory(tree.path(c.dropped), listing, code), FsError::None);
+            for (const DirListing::Entry& entry : listing.entries) {
+                if (std::find(c.rivals.begin(), c.rivals.end(), listing.name(entry)) != c.rivals.end())
+                    first = listing.name(entry);
+            }
+        }
+        const auto absolute = [&](std::vector<std::string> paths) {
+            for (std::string& path : paths) {
+                if (const std::size_t star = path.find('*'); star != std::string::npos)
+                    path.replace(star, 1, first);
+                path = tree.path(path);
+            }
+            std::sort(paths.begin(), paths.end());
+            return paths;
+        };
+        for (const int helpers : {0, 2, -1}) {
+            SCOPED_TRACE(helpers);
+            test::CountingYield yield;
+            DirectoryWalker walker(systemFileSystem(), yield);
+            walker.setHelperThreads(helpers);
+            const WalkOutcome outcome = walker.WalkDirectory(tree.path(c.dropped), true, false);
+            EXPECT_TRUE(outcome.failures.empty());
+            std::vector<std::string> files = toVector(walker.FoundFiles());
+            std::vector<std::string> dirs = toVector(walker.FoundDirs());
+            std::sort(files.begin(), files.end());
+            std::sort(dirs.begin(), dirs.end());
+            EXPECT_EQ(files, absolute(c.files));
+            EXPECT_EQ(dirs, absolute(c.dirs));
+            // And in the order of the walk, as the plainest walk gives it.
+            expectSameAsReference(systemFileSystem(), tree.path(c.dropped), helpers, false);
+        }
+    }
+}
+
 // A link farm: folders f0 to f9, each holding a file x and links l0 to l9 to all the other
-// folders. Each folder is entered once, the first time the walk reaches it.
+// folders. Dropped as a whole, every link leads within it: each folder is entered as itself,
+// no link is. Dropped as one of its folders, the links to the others lead outside: each
+// folder is entered once, the first time the walk reaches it, the links back to the dropped
+// folder never.
 constexpr int FarmFolders = 10;
 
 // What the walk gives on a farm below `root`, worked out from the walk's rule on the farm's
 // own shape: the listing order of the root and of each folder is the file system's.
 struct FarmWalk
 {
+    int dropped = -1; // the folder dropped, -1 for the whole farm
     std::vector<std::string> files, dirs;
     std::set<int> entered;
 
@@ -414,10 +564,13 @@ struct FarmWalk
             const std::string name(listing.name(entry));
             if (name == "x") {
                 files.push_back(path + "/x");
-            } else {
-                dirs.push_back(path + "/" + name);
-                pending.push_back({path + "/" + name, std::stoi(name.substr(1))});
+                continue;
             }
+            dirs.push_back(path + "/" + name);
+            const int target = std::stoi(name.substr(1));
+            const bool linkWithin = name[0] == 'l' && (dropped < 0 || target == dropped);
+            if (!linkWithin)
+                pending.push_back({path + "/" + name, target});
         }
         for (auto p = pending.rbegin(); p != pending.rend(); ++p) {
             if (!entered.contains(p->second))
@@ -426,13 +579,15 @@ struct FarmWalk
     }
 };
 
-void expectFarmWalkedOnce(FileSystem& fs, const std::string& root, int helpers)
+void expectFarmWalkedOnce(FileSystem& fs, const std::string& farm, int dropped, int helpers)
 {
+    const std::string root = dropped < 0 ? farm : farm + "/f" + std::to_string(dropped);
     FarmWalk expected;
-    expected.entered.insert(-1); // the root
-    expected.walk(fs, root, -1);
+    expected.dropped = dropped;
+    expected.walk(fs, root, dropped);
     ASSERT_EQ(expected.files.size(), std::size_t(FarmFolders));
-    ASSERT_EQ(expected.dirs.size(), std::size_t(FarmFolders * FarmFolders));
+    ASSERT_EQ(expected.dirs.size(),
+              std::size_t(dropped < 0 ? FarmFolders * FarmFolders : FarmFolders * (FarmFolders - 1)));
 
     auto* fake = dynamic_cast<FakeFileSystem*>(&fs);
     if (fake)
@@ -464,11 +619,13 @@ TEST(WalkOrderTest, LinkFarmEntersEachFolderOnce)
                 fs.addLink(folder + "/l" + std::to_string(j), "/R/f" + std::to_string(j));
         }
     }
-    for (const int helpers : {0, 2, 64, -1}) {
-        SCOPED_TRACE(helpers);
-        fs.setDelay(std::chrono::microseconds(0), std::chrono::microseconds(helpers == 64 ? 500 : 0));
-        expectFarmWalkedOnce(fs, "/R", helpers);
-        fs.setDelay({}, {});
+    for (const int dropped : {-1, 0, 7}) {
+        for (const int helpers : {0, 2, 64, -1}) {
+            SCOPED_TRACE(testing::Message() << "dropped " << dropped << ", helpers " << helpers);
+            fs.setDelay(std::chrono::microseconds(0), std::chrono::microseconds(helpers == 64 ? 500 : 0));
+            expectFarmWalkedOnce(fs, "/R", dropped, helpers);
+            fs.setDelay({}, {});
+        }
     }
 
     TempTree tree({"farm/"}, TempTree::fastBase());
@@ -480,9 +637,11 @@ TEST(WalkOrderTest, LinkFarmEntersEachFolderOnce)
                 tree.add(folder + "/l" + std::to_string(j) + " -> ../f" + std::to_string(j));
         }
     }
-    for (const int helpers : {0, 2, 64, -1}) {
-        SCOPED_TRACE(testing::Message() << "real tree, helpers " << helpers);
-        expectFarmWalkedOnce(systemFileSystem(), tree.path("farm"), helpers);
+    for (const int dropped : {-1, 3}) {
+        for (const int helpers : {0, 2, 64, -1}) {
+            SCOPED_TRACE(testing::Message() << "real tree, dropped " << dropped << ", helpers " << helpers);
+            expectFarmWalkedOnce(systemFileSystem(), tree.path("farm"), dropped, helpers);
+        }
     }
 }
 

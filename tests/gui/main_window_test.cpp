@@ -442,7 +442,7 @@ private slots:
                               "''Optionen'' als Liste aufbereitet.\n\nDie Ergebnisliste steht jetzt in der "
                               "Zwischenablage, so dass Sie sie in jede beliebige Anwendung mittels der "
                               "''Einfügen''-Funktion als Text einfügen können (z.B. mit der Tastenkombination "
-                              "Strg-V).")});
+                              "Strg-V).\n\n3 Namen in der Zwischenablage.")});
         QCOMPARE(m_hintPositions, QList<QPoint>{window.pos() + QPoint(80, 53)});
         QVERIFY(m_log.matching(QStringLiteral("save:")).isEmpty());
     }
@@ -574,7 +574,72 @@ private slots:
         QCOMPARE(feedback(), (QStringList{"beep", "sound", "message", "beep", "dialog"}));
         const Failure failure{Failure::Kind::Attributes, gone, FsError::NotFound, ENOENT};
         QCOMPARE(m_log.matching(QStringLiteral("message:")),
-                 QStringList{QStringLiteral("message:") + FailureReport({failure})});
+                 QStringList{QStringLiteral("message:") + FailureReport({failure}, 0)});
+    }
+
+    // Below its text the confirmation says what the clipboard cannot show: how many names it
+    // holds, and with a mask, how many of the dropped files it let through.
+    void confirmationCountsTheNamesAndWhatTheMaskLetThrough_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("dropped"); // relative to the tree
+        QTest::addColumn<QString>("summary");     // the hint's last lines
+        QTest::newRow("no mask") << QString() << QStringList{"März.txt", "Mai.txt", "d"}
+                                 << QStringLiteral("3 Namen in der Zwischenablage.");
+        QTest::newRow("mask lets one of two through")
+            << QStringLiteral("März") << QStringList{"März.txt", "Mai.txt", "d"}
+            << QStringLiteral("2 Namen in der Zwischenablage.\nMaske „März“: 1 von 2 Dateien");
+        QTest::newRow("one name, one file tested")
+            << QStringLiteral("mai") << QStringList{"Mai.txt"}
+            << QStringLiteral("1 Name in der Zwischenablage.\nMaske „mai“: 1 von 1 Datei");
+        QTest::newRow("mask with no file to test")
+            << QStringLiteral("März") << QStringList{"d"} << QStringLiteral("1 Name in der Zwischenablage.");
+        QTest::newRow("none through, escapes shown as they are")
+            << QStringLiteral("%1\\n") << QStringList{"März.txt", "Mai.txt"}
+            << QStringLiteral("0 Namen in der Zwischenablage.\nMaske „%1\\n“: 0 von 2 Dateien");
+    }
+
+    void confirmationCountsTheNamesAndWhatTheMaskLetThrough()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, summary);
+        TempTree tree{"März.txt", "Mai.txt", "d/x.txt"};
+        store(QStringLiteral("Options"), QStringLiteral("10100101000110")); // files, full paths, walked
+        store(QStringLiteral("Mask"), mask);
+        switchOffHint(QStringLiteral("100"));
+        openWindow();
+        QStringList paths;
+        for (const QString& name : dropped)
+            paths.append(QString::fromStdString(tree.path(name.toStdString())));
+        QMimeData data;
+        data.setUrls(localUrls(paths));
+        QVERIFY(dropAndWait(data));
+        QCOMPARE(m_hints.size(), 1);
+        QVERIFY2(m_hints[0].startsWith(QStringLiteral("Die gewünschten Datei- und Verzeichnisnamen")),
+                 qPrintable(m_hints[0]));
+        QVERIFY2(m_hints[0].endsWith(QStringLiteral("(z.B. mit der Tastenkombination Strg-V).\n\n") + summary),
+                 qPrintable(m_hints[0]));
+    }
+
+    // Names a line list cannot show are left out of the list and reported before the hint.
+    void namesThatCannotBeShownAreReportedBeforeTheHint()
+    {
+        TempTree tree{"d/ok.txt", "d/a\nb.txt"};
+        store(QStringLiteral("Options"), QStringLiteral("10100101000110"));
+        switchOffHint(QStringLiteral("100"));
+        openWindow();
+        m_log.events.clear();
+        QMimeData data;
+        data.setUrls(localUrls({QString::fromStdString(tree.path("d"))}));
+        QVERIFY(dropAndWait(data));
+
+        QCOMPARE(clipboardText(), QString::fromStdString(tree.path("d/ok.txt") + "\r\n"));
+        QCOMPARE(feedback(), (QStringList{"beep", "sound", "message", "beep", "dialog"}));
+        QCOMPARE(m_log.matching(QStringLiteral("message:")),
+                 QStringList{QStringLiteral("message:Die Liste ist unvollständig.\r\r1 Name mit ungültigen Zeichen "
+                                            "ausgelassen:\r") +
+                             QString::fromStdString(tree.path("d/a")) + QStringLiteral("?b.txt")});
     }
 
     void addressWithANulIsRefusedAndNotOpened()

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,7 +19,8 @@ namespace namfex::test {
 // and delays. Once built it is only read, so the walker's threads may use it side by side.
 // Built from full paths in enumeration order; a path ending in "/" is a directory:
 //   FakeFileSystem fs{"/R/", "/R/A/", "/R/f1"};
-// Links to directories (addLink) are followed in every path, like the system does.
+// Links to directories (addLink) are followed in every path, like the system does; a link's
+// real path (resolvedPath) is its target's.
 class FakeFileSystem final : public FileSystem
 {
 public:
@@ -93,7 +95,15 @@ public:
         const Node* node = resolve(path);
         if (!node)
             return {FsError::NotFound, 2, false};
-        return {FsError::None, 0, node->isDirectory};
+        return {FsError::None, 0, node->isDirectory, isLink(path)};
+    }
+
+    std::optional<std::string> resolvedPath(const std::string& path) override
+    {
+        std::string real;
+        if (!resolve(path, &real))
+            return std::nullopt;
+        return real;
     }
 
     FsError listDirectory(const std::string& path, DirListing& out, int& code) override
@@ -190,7 +200,7 @@ private:
         while (begin <= path.size()) {
             const std::size_t end = std::min(path.find('/', begin), path.size());
             if (end > begin) {
-                at += "/" + path.substr(begin, end - begin);
+                at = (at == "/" ? std::string() : at) + "/" + path.substr(begin, end - begin);
                 for (int hops = 0;; ++hops) {
                     const auto node = m_nodes.find(at);
                     if (node == m_nodes.end() || hops > 40)
@@ -210,6 +220,19 @@ private:
         if (real)
             *real = at;
         return &node->second;
+    }
+
+    // Whether the last component of a path is itself a link (the ones before it followed).
+    bool isLink(const std::string& path) const
+    {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash + 1 == path.size())
+            return false;
+        std::string parent;
+        if (!resolve(path.substr(0, slash), &parent))
+            return false;
+        const auto node = m_nodes.find((parent == "/" ? std::string() : parent) + path.substr(slash));
+        return node != m_nodes.end() && !node->second.linkTarget.empty();
     }
 
     std::atomic<int> m_underWay = 0;
