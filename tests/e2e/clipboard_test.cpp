@@ -454,19 +454,23 @@ private slots:
             std::sort(sorted.begin(), sorted.end());
             return sorted;
         };
-        if (anyOrder)
-            QTRY_COMPARE_WITH_TIMEOUT(lines(clipboard()), lines(wanted), WaitMs);
-        else
-            QTRY_COMPARE_WITH_TIMEOUT(clipboard(), wanted, WaitMs);
+        const auto holdsTheList = [&] {
+            return anyOrder ? lines(clipboard()) == lines(wanted) : clipboard() == wanted;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(holdsTheList(), clipboard().constData(), WaitMs);
         if (page == QLatin1String("namfex.1")) {
             // The window stays open with the list on the clipboard until it is closed.
             const QString window = m_desktop->waitForWindow(QStringLiteral("Namfex!"));
             QVERIFY(!window.isEmpty());
             m_desktop->pressKeys(window, QStringLiteral("alt+e"));
         }
-        QVERIFY(shell.waitForFinished(WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.state(), QProcess::NotRunning, WaitMs);
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
         QCOMPARE(shell.exitCode(), 0);
-        QCOMPARE(clipboard(), wanted);
+        // The list outlives the program that put it there, until another program copies.
+        QVERIFY2(holdsTheList(), clipboard().constData());
+        copyElsewhere("ende");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), WaitMs);
     }
 };
 
