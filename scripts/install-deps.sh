@@ -12,7 +12,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n 
 run_pkgs=(libcanberra-pulse fonts-liberation2)
 # The end-to-end tests start their own X server, window manager and sound server.
 test_pkgs=(xvfb x11-utils xclip xdotool openbox pulseaudio desktop-file-utils appstream)
-package_pkgs=(dpkg-dev file)
+package_pkgs=(dpkg-dev file lintian)
 # KDE's Dolphin and Cinnamon's Nemo read the entries installed under share/kio and share/nemo.
 file_manager_pkgs=(dolphin nemo)
 

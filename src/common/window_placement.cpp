@@ -54,6 +54,7 @@ void RestoreWindowPosition(QWidget* window, const SettingsStore& store, double d
     const WindowPosition position =
         PlacementFromStored(top, left, Twips::screenWidth(), Twips::screenHeight(), defaultLeft, defaultTop);
     Twips::move(window, position.left, position.top);
+    KeepWindowOnScreen(window);
 }
 
 void SaveWindowPosition(const QWidget* window, SettingsStore& store)

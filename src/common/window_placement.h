@@ -36,7 +36,8 @@ WindowPosition PlacementFromStored(const QString& storedTop, const QString& stor
 double CenteredCoordinate(double screenExtent, double windowExtent);
 
 // Places the main window where it was last closed, or at the defaults (twips) when that
-// position is missing or its corner is off the primary screen.
+// position is missing or its corner is off the primary screen; then moves it onto the free
+// area of the screen where it reaches past it (KeepWindowOnScreen).
 void RestoreWindowPosition(QWidget* window, const SettingsStore& store, double defaultLeft, double defaultTop);
 
 // Stores the window's Top, then its Left (twips), whatever they are.

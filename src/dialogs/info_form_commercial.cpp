@@ -124,6 +124,7 @@ void InfoFormCommercial::place()
         Twips::move(this, 0.0, 0.0);
     else
         CenterOnScreen(this);
+    KeepOnScreen(this);
 }
 
 QLabel* InfoFormCommercial::Label(int index) const

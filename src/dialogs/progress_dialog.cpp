@@ -81,11 +81,9 @@ void ProgressDialog::openBeside(const QWidget* mainWindow)
     if (mainWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Twips::move(this, Twips::left(mainWindow) + BesideMainWindowX, Twips::top(mainWindow) + BesideMainWindowY);
-    KeepOnScreen(this);
+    KeepWindowOnScreen(this);
     show();
     BringToFront(this);
-    // Kept on the screen by the frame too, once the window manager has put one around it.
-    WhenFramed(this, [this] { KeepOnScreen(this); });
 }
 
 void ProgressDialog::reject()

@@ -121,8 +121,10 @@ void ShowStartInfo(const QString& text, const QString& id, float x, float y, con
         return;
     StartInfoDialog dialog(services, id);
     dialog.setInfoText(FormatText(text));
-    if (x != 0.0f && y != 0.0f)
+    if (x != 0.0f && y != 0.0f) {
         Twips::move(&dialog, x, y);
+        KeepWindowOnScreen(&dialog);
+    }
     services.dialogs.runModal(dialog);
 }
 

@@ -141,6 +141,7 @@ OptionForm::OptionForm(OptionSet& options, SettingsStore& store, QWidget* mainWi
         const float left = static_cast<float>(Twips::left(m_mainWindow)) + PlacementOffset;
         Twips::move(this, left, top);
     }
+    KeepWindowOnScreen(this);
 }
 
 void OptionForm::buildControls()

@@ -170,6 +170,12 @@ void WhenFramed(QWidget* window, std::function<void()> action)
         watch->run();
 }
 
+void KeepWindowOnScreen(QWidget* window)
+{
+    KeepOnScreen(window);
+    WhenFramed(window, [window] { KeepOnScreen(window); });
+}
+
 bool HandleDialogKey(QKeyEvent* event, QWidget* dialog)
 {
     switch (event->key()) {

@@ -44,6 +44,10 @@ void BringToFront(QWidget* window);
 // of the screen it is on (a window larger than that area keeps its top-left corner inside).
 void KeepOnScreen(QWidget* window);
 
+// KeepOnScreen now, and once more when the window manager has framed the shown window (the
+// frame adds to its outer size): for a window just put at its place, before it is shown.
+void KeepWindowOnScreen(QWidget* window);
+
 // Runs `action` once the window manager has framed the shown window: from then on the
 // window's outer size (frame included) is known. At once if it is framed already; never for
 // a window without a frame. The action is forgotten when the window is destroyed.

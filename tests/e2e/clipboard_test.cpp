@@ -8,6 +8,7 @@
 #include "options/settingsstore.h"
 #include "platform/clipboardkeeper.h"
 #include "platform/settingsbackend.h"
+#include "support/manexamples.h"
 #include "support/temptree.h"
 #include "support/xdesktop.h"
 
@@ -15,8 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -587,6 +590,92 @@ private slots:
                  QStringLiteral("namfex-list: Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die "
                                 "Zwischenablage gestellt werden.\n"));
         QVERIFY(holders().isEmpty());
+    }
+
+    // The manual pages' examples that need a display, typed as the pages show them, with the
+    // programs of this build first on the PATH (the core tests run the others and check that the
+    // German pages show the same command lines).
+    void manPageExamplesPutTheirListOnTheClipboard_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<bool>("defaultOptions");
+        QTest::addColumn<QStringList>("expected"); // the lines, relative to the home folder if "~/"
+        QTest::addColumn<bool>("anyOrder");
+        // All files in the folder and below it, with full path; nothing with a dot, no folder.
+        QTest::newRow("namfex-list --copy")
+            << QStringLiteral("namfex-list.1") << QStringLiteral("copy") << false
+            << QStringList{"~/Dokumente/Rechnungen/a.pdf", "~/Dokumente/Rechnungen/2026/B.txt"} << true;
+        // What a drop of the folder gives with the default options: the bare names of all files
+        // in it and below it, sorted.
+        QTest::newRow("namfex FOLDER") << QStringLiteral("namfex.1") << QStringLiteral("folder") << true
+                                       << QStringList{"a.pdf", "B.txt"} << false;
+    }
+
+    void manPageExamplesPutTheirListOnTheClipboard()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, example);
+        QFETCH(bool, defaultOptions);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, anyOrder);
+        std::string command;
+        for (const test::ManExample& e :
+             test::ManPageExamples(test::ReadTextFile(NAMFEX_MAN_DIR "/" + page.toStdString())))
+            if (e.name == example.toStdString())
+                command = e.command;
+        QVERIFY2(!command.empty(), qPrintable(page + QStringLiteral(" has no example ") + example));
+
+        const QString home = QDir::homePath();
+        const QString documents = home + QStringLiteral("/Dokumente");
+        QDir(documents).removeRecursively();
+        for (const char* file : {"Rechnungen/a.pdf", "Rechnungen/2026/B.txt", "Rechnungen/.alt/c.pdf"}) {
+            QFile made(documents + '/' + QLatin1String(file));
+            QVERIFY(QDir().mkpath(QFileInfo(made).absolutePath()));
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        const auto removeDocuments = qScopeGuard([&] { QDir(documents).removeRecursively(); });
+        if (defaultOptions) {
+            QtSettingsBackend backend;
+            SettingsStore settings(backend);
+            // Sorted, without path, file names only, case unchanged, sub-folders walked.
+            QVERIFY(settings.SaveValue(QStringLiteral("Options"), QStringLiteral("01010101000110")));
+        }
+        QByteArray wanted;
+        for (QString line : expected)
+            wanted += (line.startsWith(QStringLiteral("~/")) ? home + line.mid(1) : line).toUtf8() + "\r\n";
+        copyElsewhere("vorher");
+
+        const QProcessEnvironment saved = m_desktop->environment();
+        m_desktop->environment().insert(QStringLiteral("PATH"),
+                                        QFileInfo(QStringLiteral(NAMFEX_PROGRAM)).absolutePath() + ':' +
+                                            QFileInfo(QStringLiteral(NAMFEX_LIST)).absolutePath() + ':' +
+                                            saved.value(QStringLiteral("PATH")));
+        QProcess& shell =
+            m_desktop->start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
+        m_desktop->environment() = saved;
+        const auto lines = [](QByteArray list) {
+            QList<QByteArray> sorted = list.split('\n');
+            std::sort(sorted.begin(), sorted.end());
+            return sorted;
+        };
+        const auto holdsTheList = [&] {
+            return anyOrder ? lines(clipboard()) == lines(wanted) : clipboard() == wanted;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(holdsTheList(), clipboard().constData(), WaitMs);
+        if (page == QLatin1String("namfex.1")) {
+            // The window stays open with the list on the clipboard until it is closed.
+            const QString window = m_desktop->waitForWindow(QStringLiteral("Namfex!"));
+            QVERIFY(!window.isEmpty());
+            m_desktop->pressKeys(window, QStringLiteral("alt+e"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shell.state(), QProcess::NotRunning, WaitMs);
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(shell.exitCode(), 0);
+        // The list outlives the program that put it there, until another program copies.
+        QVERIFY2(holdsTheList(), clipboard().constData());
+        copyElsewhere("ende");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), WaitMs);
     }
 };
 

@@ -420,7 +420,8 @@ private slots:
               "bin/namfex-list",
               "share/applications/com.quorvel.Namfex.desktop", "share/metainfo/com.quorvel.Namfex.metainfo.xml",
               "share/icons/hicolor/48x48/apps/namfex.png", "share/icons/hicolor/scalable/apps/namfex.svg",
-              "share/man/man1/namfex-list.1.gz"})
+              "share/man/man1/namfex-list.1.gz", "share/man/man1/namfex.1.gz", "share/man/de/man1/namfex-list.1.gz",
+              "share/man/de/man1/namfex.1.gz", "share/doc/namfex/copyright", "share/doc/namfex/changelog.gz"})
             QVERIFY2(QFileInfo(root + '/' + QLatin1String(file)).isFile(), file);
         const QFileInfo launcher(root + QStringLiteral("/bin/namfex"));
         QVERIFY(launcher.isSymLink());

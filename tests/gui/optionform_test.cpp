@@ -15,8 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 
 using namespace namfex;
@@ -474,10 +476,17 @@ private slots:
         QFETCH(QPoint, mainAt);
         m_main->move(mainAt);
         OptionForm form(m_options, m_store, m_main.get(), m_opener);
-        // Within rounding to whole pixels.
-        QVERIFY(qAbs(Twips::left(&form) - (Twips::left(m_main.get()) + 700)) <= Twips::perPixelX() / 2);
-        QVERIFY(qAbs(Twips::top(&form) - (Twips::top(m_main.get()) + 700)) <= Twips::perPixelY() / 2);
-        QVERIFY(form.pos().x() > mainAt.x() && form.pos().y() > mainAt.y());
+        // 700 twips right of and below the main window, within rounding to whole pixels; where
+        // the dialog would reach past the screen's free area, moved just so far that it lies on
+        // it (the frame is not known before the dialog is shown).
+        const QRect area = form.screen()->availableGeometry();
+        const double left =
+            std::min(Twips::left(m_main.get()) + 700, (area.right() + 1 - form.width()) * Twips::perPixelX());
+        const double top =
+            std::min(Twips::top(m_main.get()) + 700, (area.bottom() + 1 - form.height()) * Twips::perPixelY());
+        QVERIFY(qAbs(Twips::left(&form) - left) <= Twips::perPixelX() / 2);
+        QVERIFY(qAbs(Twips::top(&form) - top) <= Twips::perPixelY() / 2);
+        QVERIFY(area.contains(form.geometry()));
     }
 
     void alwaysOnTop()

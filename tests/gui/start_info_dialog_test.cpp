@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace namfex;
 using namespace namfex::test;
@@ -165,16 +166,23 @@ private slots:
         QFETCH(float, y);
         QFETCH(bool, moved);
         QPoint position;
+        QSize outerSize;
+        QRect area;
         bool wasMoved = false;
         m_dialogs.inspect = [&](QDialog& dialog) {
             position = dialog.pos();
+            outerSize = dialog.frameGeometry().size();
+            area = dialog.screen()->availableGeometry();
             wasMoved = dialog.testAttribute(Qt::WA_Moved);
             dialog.accept();
         };
         ShowStartInfo(QStringLiteral("Text"), QStringLiteral("100"), x, y, m_services);
         QCOMPARE(wasMoved, moved);
+        // At the given place, or, where the hint would reach past the screen's free area, moved
+        // just so far that it lies on it.
         if (moved)
-            QCOMPARE(position, QPoint(qRound(x / 15), qRound(y / 15)));
+            QCOMPARE(position, QPoint(qMin(qRound(x / 15), area.right() + 1 - outerSize.width()),
+                                      qMin(qRound(y / 15), area.bottom() + 1 - outerSize.height())));
     }
 
     void layoutFitsItsTexts()
