@@ -434,6 +434,48 @@ TEST(DirectoryWalkerTest, WalkAfterAnAbandonedOneIsCompleteWhileItsWorkersAreHel
     }
 }
 
+// Threads of abandoned walks that are still inside a request count against the limit of 64
+// listings: walk after walk on a share that hangs never gathers more of them, and a walk
+// started at the limit walks on its own thread alone, completely.
+TEST(DirectoryWalkerTest, StragglersNeverExceedTheLimitOfWorkers)
+{
+    FakeFileSystem fs{"/R/"};
+    for (int d = 0; d < 8; ++d) {
+        fs.add("/R/d" + std::to_string(d) + "/");
+        fs.add("/R/d" + std::to_string(d) + "/f");
+    }
+    ReleaseAtEnd release{fs};
+    test::CountingYield oneThreadYield;
+    DirectoryWalker oneThread(fs, oneThreadYield);
+    oneThread.setHelperThreads(0);
+    oneThread.WalkDirectory("/R", true, false);
+
+    fs.holdRequests("/R", std::this_thread::get_id());
+    int walks = 0;
+    while (DirectoryWalker::stragglers() < 64 && walks < 200) {
+        ++walks;
+        StopWhileHeld stop(fs, fs.held() + 1, 1);
+        DirectoryWalker walker(fs, stop);
+        walker.setHelperThreads(16);
+        ASSERT_TRUE(walker.WalkDirectory("/R", true, false).abandoned);
+        // A worker started just before the stop either is held by now or ends without a request.
+        while (DirectoryWalker::stragglers() != std::size_t(fs.held()))
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(DirectoryWalker::stragglers(), 64u);
+    EXPECT_EQ(fs.held(), 64);
+
+    // Requests of workers would be held as well: this walk must make do without any.
+    test::CountingYield yield;
+    DirectoryWalker walker(fs, yield);
+    walker.setHelperThreads(16);
+    const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
+    EXPECT_FALSE(outcome.abandoned);
+    EXPECT_EQ(toVector(walker.FoundFiles()), toVector(oneThread.FoundFiles()));
+    EXPECT_EQ(toVector(walker.FoundDirs()), toVector(oneThread.FoundDirs()));
+    EXPECT_EQ(fs.held(), 64);
+}
+
 TEST(DirectoryWalkerTest, RealTreeWithLinksAndWeirdNames)
 {
     TempTree tree{"d/",
