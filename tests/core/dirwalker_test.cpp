@@ -349,6 +349,7 @@ TEST(DirectoryWalkerTest, AbandonedWalkReturnsWhileAWorkerIsInsideARequest)
         FakeFileSystem fs{"/R/"};
         for (const std::string& path : c.tree)
             fs.add(path);
+        fs.giveHandles();
         ReleaseAtEnd release{fs};
         fs.holdRequests(c.held, std::this_thread::get_id());
         StopWhileHeld yield(fs, c.heldFirst, c.stopAt);
@@ -376,6 +377,8 @@ TEST(DirectoryWalkerTest, AbandonedWalkReturnsWhileAWorkerIsInsideARequest)
         DirectoryWalker::waitForStragglers();
         EXPECT_EQ(DirectoryWalker::stragglers(), 0u);
         EXPECT_EQ(fs.underWay(), 0) << "every request of the stragglers has ended";
+        EXPECT_EQ(fs.openHandles(), 0u) << "what the walk held open is closed";
+        EXPECT_EQ(fs.badHandleUses, 0);
         EXPECT_EQ(toVector(walker.FoundFiles()), files) << "the stragglers leave the lists alone";
         EXPECT_EQ(toVector(walker.FoundDirs()), dirs);
     }
@@ -392,6 +395,7 @@ TEST(DirectoryWalkerTest, WalkAfterAnAbandonedOneIsCompleteWhileItsWorkersAreHel
         fs.add("/R/d" + std::to_string(d) + "/sub/");
         fs.add("/R/d" + std::to_string(d) + "/sub/g");
     }
+    fs.giveHandles();
     ReleaseAtEnd release{fs};
     test::CountingYield oneThreadYield;
     DirectoryWalker oneThread(fs, oneThreadYield);
@@ -431,6 +435,8 @@ TEST(DirectoryWalkerTest, WalkAfterAnAbandonedOneIsCompleteWhileItsWorkersAreHel
         fs.releaseHeld();
         DirectoryWalker::waitForStragglers();
         EXPECT_EQ(fs.underWay(), 0);
+        EXPECT_EQ(fs.openHandles(), 0u);
+        EXPECT_EQ(fs.badHandleUses, 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,22 @@ public:
     void failAttributes(const std::string& path, FsError error, int code) { m_attributeFailures[path] = {error, code}; }
     void failListing(const std::string& path, FsError error, int code) { m_listingFailures[path] = {error, code}; }
 
+    // Listings hold their directory open when asked, as the system's do; whoever receives a
+    // handle closes it with release(). Off by default.
+    void giveHandles() { m_givesHandles = true; }
+    void release(DirHandle handle) override
+    {
+        std::lock_guard lock(m_handleMutex);
+        if (m_openHandles.erase(handle) == 0)
+            ++badHandleUses;
+    }
+    std::size_t openHandles()
+    {
+        std::lock_guard lock(m_handleMutex);
+        return m_openHandles.size();
+    }
+    std::atomic<int> badHandleUses = 0; // handles closed twice, or used after they were closed
+
     // Counted atomically: the walker calls from more than one thread.
     std::atomic<int> attributeReads = 0;
     std::atomic<int> entryReads = 0;   // directories whose entries were read
@@ -147,11 +164,16 @@ public:
 
     // Two requests, like the system's: opening the directory (which tells its identity) and
     // reading its entries, which the gate may leave out.
-    FsError listDirectoryAt(DirHandle, std::string_view, const std::string& path, DirListing& out, int& code,
+    FsError listDirectoryAt(DirHandle parent, std::string_view, const std::string& path, DirListing& out, int& code,
                             DirHandle* held, ListingGate* gate) override
     {
         if (held)
             *held = NoDirectory;
+        if (parent != NoDirectory) {
+            std::lock_guard lock(m_handleMutex);
+            if (!m_openHandles.contains(parent))
+                ++badHandleUses;
+        }
         out.clear();
         out.id = {};
         std::string real;
@@ -167,6 +189,11 @@ public:
                 return FsError::NotFound;
             }
             out.id = node->id;
+        }
+        if (held && m_givesHandles) {
+            std::lock_guard lock(m_handleMutex);
+            *held = ++m_lastHandle;
+            m_openHandles.insert(*held);
         }
         if (gate && !gate->readEntries(out.id))
             return FsError::None;
@@ -280,6 +307,11 @@ private:
     std::map<std::string, std::pair<FsError, int>> m_attributeFailures;
     std::map<std::string, std::pair<FsError, int>> m_listingFailures;
     std::uint64_t m_lastInode = 0;
+
+    bool m_givesHandles = false;
+    std::mutex m_handleMutex;
+    std::set<DirHandle> m_openHandles; // guarded by m_handleMutex
+    DirHandle m_lastHandle = 0;        // guarded
 
     std::mutex m_holdMutex;
     std::condition_variable m_holdChanged;
