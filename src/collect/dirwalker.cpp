@@ -69,6 +69,28 @@ std::string_view separatorAfter(std::string_view path)
     return path.ends_with(Separator) ? std::string_view() : Separator;
 }
 
+// The workers of abandoned walks that are still inside a request of the file system. Never
+// destroyed: such a worker may end while the process itself is ending.
+struct Stragglers
+{
+    std::mutex mutex;
+    std::condition_variable none;
+    std::size_t count = 0; // guarded by mutex
+};
+
+Stragglers& stragglers()
+{
+    static auto* const all = new Stragglers;
+    return *all;
+}
+
+std::size_t stragglerCount()
+{
+    Stragglers& all = stragglers();
+    std::lock_guard lock(all.mutex);
+    return all.count;
+}
+
 // A set of directory identities: open addressing in one array, as it takes one identity per
 // directory of the walk and is asked once per directory.
 class FileIdSet
@@ -261,7 +283,12 @@ private:
 // Whatever the timing, the walk's own thread takes the entries over in walk order, and it
 // alone decides which directories it enters; a worker only leaves unread a directory whose
 // identity it has met already, which the walk's thread then lists itself if it needs it.
-class WalkRun
+//
+// The run is owned jointly by the walk's own thread and its workers. A walk that ends joins
+// its workers; an abandoned one lets them go without waiting for the request they are in
+// (a share that takes seconds to answer), and the last of them frees the run and closes the
+// directories it still holds.
+class WalkRun : public std::enable_shared_from_this<WalkRun>
 {
 public:
     WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, int workers, Server& server)
@@ -282,22 +309,42 @@ public:
         m_root = &root;
     }
 
+    // Runs on whichever thread lets the run go last, once no worker is left.
     ~WalkRun()
+    {
+        // Every directory still held was given its handle when its listing finished.
+        for (Node* node : m_holders) {
+            if (node->handle != NoDirectory)
+                m_fs.release(node->handle);
+        }
+    }
+
+    // Called on the walk's own thread when the walk returns: stops the workers, and joins
+    // them unless the walk was abandoned. Abandoned, it waits for none of them: those inside
+    // a request finish it on their own, hold no directory open after it, and are counted as
+    // stragglers until they are gone.
+    void end(bool abandoned)
     {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
             m_stop.store(true);
+            if (abandoned) {
+                m_abandoned = true;
+                m_holding.store(false);
+                Stragglers& all = stragglers();
+                std::lock_guard count(all.mutex);
+                all.count += m_running;
+            }
         }
         m_work.notify_all();
         m_resized.notify_all();
         m_changed.notify_all();
-        for (std::thread& worker : m_workers)
-            worker.join();
-        // Every directory still held was given its handle when its listing finished.
-        for (Node* node : m_holders) {
-            if (node->handle != NoDirectory)
-                m_fs.release(node->handle);
+        for (std::thread& worker : m_workers) {
+            if (abandoned)
+                worker.detach();
+            else
+                worker.join();
         }
     }
 
@@ -793,16 +840,51 @@ private:
         for (int started = 0; started < WorkersStartedAtOnce && static_cast<int>(m_workers.size()) < m_target;
              ++started) {
             const int index = static_cast<int>(m_workers.size());
+            // Workers of abandoned walks still inside a request count against the limit, so
+            // that a share that hangs does not gather threads walk after walk.
+            if (index + stragglerCount() >= std::size_t(MaxWorkers)) {
+                m_target = index;
+                break;
+            }
             try {
                 m_listers.push_back(std::make_unique<Lister>());
                 Lister& lister = *m_listers.back();
-                m_workers.emplace_back([this, &lister, index] { work(lister, index); });
+                ++m_running;
+                try {
+                    m_workers.emplace_back([run = shared_from_this(), &lister, index]() mutable {
+                        run->work(lister, index);
+                        const bool straggler = run->workerEnded();
+                        run.reset(); // the last worker of an abandoned walk frees it
+                        if (straggler)
+                            stragglerEnded();
+                    });
+                } catch (...) {
+                    --m_running;
+                    throw;
+                }
             } catch (...) {
                 // No thread or no memory for one: those running and the walk's own thread do it all.
                 m_target = static_cast<int>(m_workers.size());
             }
         }
         m_poolShort.store(static_cast<int>(m_workers.size()) < m_target);
+    }
+
+    // A worker's thread is about to end. Returns whether its walk was abandoned before.
+    bool workerEnded()
+    {
+        std::lock_guard lock(m_mutex);
+        --m_running;
+        return m_abandoned;
+    }
+
+    // A worker of an abandoned walk has ended and let its run go.
+    static void stragglerEnded()
+    {
+        Stragglers& all = stragglers();
+        std::lock_guard lock(all.mutex);
+        if (--all.count == 0)
+            all.none.notify_all();
     }
 
     // A worker: lists what the walk will need while the pool's size includes it and the
@@ -933,7 +1015,7 @@ private:
     FileSystem& m_fs;
     const bool m_skipUnreadable;
     const bool m_fixedWorkers;
-    Server& m_server;
+    Server& m_server; // used on the walk's own thread only: gone once the walk has returned
     unsigned m_cores = 1;
     int m_maxListings = 1; // listings under way at once, the walk's own thread's included
     int m_maxHeld = 0;
@@ -943,6 +1025,8 @@ private:
     std::condition_variable m_work;    // work for the pool
     std::condition_variable m_resized; // the pool's size changed
     bool m_stopping = false;           // guarded by m_mutex
+    bool m_abandoned = false;          // the walk returned without waiting for the workers; guarded
+    std::size_t m_running = 0;         // workers whose thread has not ended yet; guarded
     int m_doneWaiters = 0;             // threads waiting for a node to be Done; guarded
     std::atomic<bool> m_stop{false};
     std::set<Node*, WalkOrder> m_queue; // known and not yet claimed (and some claimed since), in walk order; guarded
@@ -971,6 +1055,18 @@ private:
 
 DirectoryWalker::DirectoryWalker(FileSystem& fs, EventYield& yield) : m_fs(fs), m_yield(yield) {}
 
+std::size_t DirectoryWalker::stragglers()
+{
+    return stragglerCount();
+}
+
+void DirectoryWalker::waitForStragglers()
+{
+    Stragglers& all = namfex::stragglers();
+    std::unique_lock lock(all.mutex);
+    all.none.wait(lock, [&] { return all.count == 0; });
+}
+
 void DirectoryWalker::setHelperThreads(int count)
 {
     m_helpers = count < 0 ? -1 : std::min(count, MaxWorkers);
@@ -986,7 +1082,8 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
     if (m_progress)
         *m_progress = {0, std::string(path), 0};
     Server server(m_yield);
-    WalkRun run(m_fs, path, skipUnreadable, m_helpers, server);
+    const auto shared = std::make_shared<WalkRun>(m_fs, path, skipUnreadable, m_helpers, server);
+    WalkRun& run = *shared;
     // However the walk ends, the found lists keep the storage of the paths they were given.
     struct KeepPaths
     {
@@ -998,6 +1095,13 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
             run.keepPathsIn(walker.m_foundDirs);
         }
     } keepPaths{run, *this};
+    // Then the workers stop; the walk waits for them only when it was not abandoned.
+    struct EndRun
+    {
+        WalkRun& run;
+        const Server& server;
+        ~EndRun() { run.end(server.abandoned()); }
+    } endRun{run, server};
 
     // The walk keeps its own stack instead of recursing, so no depth of tree can overflow it.
     struct Frame

@@ -59,7 +59,11 @@ struct WalkOutcome
 // compared with the processor time they cost: one thread beside the calling one while they
 // compute, up to 64 listings under way while they wait (a network share), never more open
 // directories than the system's handle limit leaves the walk, and never more listed and not
-// yet taken over than a window of memory ahead of the walk. Its threads end with the walk.
+// yet taken over than a window of memory ahead of the walk. Its threads end with the walk;
+// when the walk is abandoned it returns at once, and threads still inside a request of the
+// file system finish that request on their own (stragglers): they touch nothing of the walker
+// or its lists any more, only the FileSystem, which must outlive them (the system's does).
+// While stragglers are left, a new walk starts only as many threads as make up the limit.
 class DirectoryWalker
 {
 public:
@@ -77,6 +81,12 @@ public:
 
     // Where the walk reports how far it has got; none by default.
     void setProgress(WalkProgress* progress) { m_progress = progress; }
+
+    // Threads of abandoned walks, of every walker, that have not ended yet.
+    static std::size_t stragglers();
+    // Returns once every thread of an abandoned walk has ended: before a FileSystem that
+    // walks were given is destroyed. Waits as long as the file system keeps them.
+    static void waitForStragglers();
 
 private:
     FileSystem& m_fs;

@@ -223,8 +223,10 @@ public:
 
 FileSystem& systemFileSystem()
 {
-    static PosixFileSystem fs;
-    return fs;
+    // Never destroyed: threads of an abandoned walk may still return from a request while
+    // the process ends.
+    static auto* const fs = new PosixFileSystem;
+    return *fs;
 }
 
 std::string workingFolder()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace namfex;
 using namfex::test::FakeFileSystem;
@@ -311,6 +312,217 @@ TEST(DirectoryWalkerTest, SlowFileSystemKeepsTheEventLoopServedAndStopsAtOnce)
             EXPECT_EQ(walker.FoundFiles().size(), 96u);
         }
     }
+}
+
+// Stops the walk at one given yield; at the first one it waits until the file system holds
+// requests of the walk's workers, so that they are provably inside a request when the stop comes.
+struct StopWhileHeld final : EventYield
+{
+    StopWhileHeld(FakeFileSystem& fs, int heldFirst, int stopAt) : fs(fs), heldFirst(heldFirst), stopAt(stopAt) {}
+    bool yield() override
+    {
+        if (++count == 1)
+            fs.waitUntilHeld(heldFirst);
+        if (count != stopAt)
+            return true;
+        heldAtStop = fs.held();
+        return false;
+    }
+    FakeFileSystem& fs;
+    int heldFirst;
+    int stopAt;
+    int count = 0;
+    int heldAtStop = -1;
+};
+
+// Lets the held requests go and waits for the threads of abandoned walks, also when a check
+// failed: the file system outlives them.
+struct ReleaseAtEnd
+{
+    FakeFileSystem& fs;
+    ~ReleaseAtEnd()
+    {
+        fs.releaseHeld();
+        DirectoryWalker::waitForStragglers();
+    }
+};
+
+// A stop while a worker is inside a request that does not end (a share that hangs) ends the
+// walk at once: the walk does not wait for that request. Once it ends, the worker goes
+// without touching the walker's lists.
+TEST(DirectoryWalkerTest, AbandonedWalkReturnsWhileAWorkerIsInsideARequest)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> tree;
+        std::string held; // requests for it and below it, made by the workers, are held
+        int helpers;
+        int heldFirst;                  // requests held before the walk goes on after its first directory
+        int stopAt;                     // the yield that asks to stop
+        std::vector<std::string> files; // the walk's files in walk order: it stops after a prefix
+        bool poolGrowing = false;       // fewer workers run than the pool is to have
+    };
+    std::vector<std::string> wide;
+    std::vector<std::string> wideFiles;
+    for (int d = 0; d < 8; ++d) {
+        wide.push_back("/R/d" + std::to_string(d) + "/");
+        wide.push_back("/R/d" + std::to_string(d) + "/f");
+    }
+    for (int d = 7; d >= 0; --d)
+        wideFiles.push_back("/R/d" + std::to_string(d) + "/f");
+    const Case cases[] = {
+        // The walk's own thread needs next what the worker lists: it waits, serving the event
+        // loop, and the stop comes from one of those turns.
+        {"WhileTheWalkWaitsForTheWorker", {"/R/f", "/R/B/", "/R/B/b1"}, "/R/B", 1, 1, 2, {"/R/f", "/R/B/b1"}},
+        // A worker lists a folder the walk needs later; the walk goes on and stops after the
+        // next folder.
+        {"WhileAWorkerListsAhead",
+         {"/R/A/", "/R/A/a1", "/R/f", "/R/B/", "/R/B/b1"},
+         "/R/A",
+         2,
+         1,
+         2,
+         {"/R/f", "/R/B/b1", "/R/A/a1"}},
+        // The pool has started its first few workers of sixteen, all inside a request.
+        {"WhileThePoolGrows", wide, "/R", 16, 2, 1, wideFiles, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeFileSystem fs{"/R/"};
+        for (const std::string& path : c.tree)
+            fs.add(path);
+        fs.giveHandles();
+        ReleaseAtEnd release{fs};
+        fs.holdRequests(c.held, std::this_thread::get_id());
+        StopWhileHeld yield(fs, c.heldFirst, c.stopAt);
+        DirectoryWalker walker(fs, yield);
+        walker.setHelperThreads(c.helpers);
+
+        const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
+        EXPECT_TRUE(outcome.abandoned);
+        EXPECT_EQ(yield.count, c.stopAt);
+        EXPECT_GE(yield.heldAtStop, c.heldFirst);
+        // The held requests are still under way: the walk returned without them.
+        EXPECT_GE(fs.held(), c.heldFirst);
+        EXPECT_GE(DirectoryWalker::stragglers(), std::size_t(c.heldFirst));
+        EXPECT_LE(DirectoryWalker::stragglers(), std::size_t(c.helpers));
+        if (c.poolGrowing) {
+            EXPECT_LT(DirectoryWalker::stragglers(), std::size_t(c.helpers));
+        }
+        const std::vector<std::string> files = toVector(walker.FoundFiles());
+        const std::vector<std::string> dirs = toVector(walker.FoundDirs());
+        ASSERT_LE(files.size(), c.files.size());
+        EXPECT_TRUE(std::equal(files.begin(), files.end(), c.files.begin())) << "a prefix of the walk";
+        EXPECT_LT(files.size(), c.files.size());
+
+        fs.releaseHeld();
+        DirectoryWalker::waitForStragglers();
+        EXPECT_EQ(DirectoryWalker::stragglers(), 0u);
+        EXPECT_EQ(fs.underWay(), 0) << "every request of the stragglers has ended";
+        EXPECT_EQ(fs.openHandles(), 0u) << "what the walk held open is closed";
+        EXPECT_EQ(fs.badHandleUses, 0);
+        EXPECT_EQ(toVector(walker.FoundFiles()), files) << "the stragglers leave the lists alone";
+        EXPECT_EQ(toVector(walker.FoundDirs()), dirs);
+    }
+}
+
+// A walk started right after an abandoned one, while the first one's workers are still held
+// inside their requests, is complete and in order, and leaves them held.
+TEST(DirectoryWalkerTest, WalkAfterAnAbandonedOneIsCompleteWhileItsWorkersAreHeld)
+{
+    FakeFileSystem fs{"/R/"};
+    for (int d = 0; d < 8; ++d) {
+        fs.add("/R/d" + std::to_string(d) + "/");
+        fs.add("/R/d" + std::to_string(d) + "/f");
+        fs.add("/R/d" + std::to_string(d) + "/sub/");
+        fs.add("/R/d" + std::to_string(d) + "/sub/g");
+    }
+    fs.giveHandles();
+    ReleaseAtEnd release{fs};
+    test::CountingYield oneThreadYield;
+    DirectoryWalker oneThread(fs, oneThreadYield);
+    oneThread.setHelperThreads(0);
+    oneThread.WalkDirectory("/R", true, false);
+    const std::vector<std::string> files = toVector(oneThread.FoundFiles());
+    const std::vector<std::string> dirs = toVector(oneThread.FoundDirs());
+    ASSERT_EQ(files.size(), 16u);
+
+    for (const int helpers : {0, 2, -1}) {
+        SCOPED_TRACE(helpers);
+        fs.holdRequests("/R", std::this_thread::get_id());
+        StopWhileHeld stop(fs, 2, 1);
+        DirectoryWalker walker(fs, stop);
+        walker.setHelperThreads(16);
+        ASSERT_TRUE(walker.WalkDirectory("/R", true, false).abandoned);
+        fs.stopHolding();
+        const int held = fs.held();
+        ASSERT_GE(held, 2);
+
+        // The same walker walks again, and so does another one.
+        test::CountingYield yield;
+        walker.setHelperThreads(helpers);
+        const WalkOutcome again = walker.WalkDirectory("/R", true, false);
+        EXPECT_FALSE(again.abandoned);
+        EXPECT_TRUE(again.failures.empty());
+        EXPECT_EQ(toVector(walker.FoundFiles()), files);
+        EXPECT_EQ(toVector(walker.FoundDirs()), dirs);
+        DirectoryWalker other(fs, yield);
+        other.setHelperThreads(helpers);
+        other.WalkDirectory("/R", true, false);
+        EXPECT_EQ(toVector(other.FoundFiles()), files);
+        EXPECT_EQ(toVector(other.FoundDirs()), dirs);
+
+        EXPECT_EQ(fs.held(), held) << "the first walk's workers are still inside their requests";
+        EXPECT_GE(DirectoryWalker::stragglers(), std::size_t(held));
+        fs.releaseHeld();
+        DirectoryWalker::waitForStragglers();
+        EXPECT_EQ(fs.underWay(), 0);
+        EXPECT_EQ(fs.openHandles(), 0u);
+        EXPECT_EQ(fs.badHandleUses, 0);
+    }
+}
+
+// Threads of abandoned walks that are still inside a request count against the limit of 64
+// listings: walk after walk on a share that hangs never gathers more of them, and a walk
+// started at the limit walks on its own thread alone, completely.
+TEST(DirectoryWalkerTest, StragglersNeverExceedTheLimitOfWorkers)
+{
+    FakeFileSystem fs{"/R/"};
+    for (int d = 0; d < 8; ++d) {
+        fs.add("/R/d" + std::to_string(d) + "/");
+        fs.add("/R/d" + std::to_string(d) + "/f");
+    }
+    ReleaseAtEnd release{fs};
+    test::CountingYield oneThreadYield;
+    DirectoryWalker oneThread(fs, oneThreadYield);
+    oneThread.setHelperThreads(0);
+    oneThread.WalkDirectory("/R", true, false);
+
+    fs.holdRequests("/R", std::this_thread::get_id());
+    int walks = 0;
+    while (DirectoryWalker::stragglers() < 64 && walks < 200) {
+        ++walks;
+        StopWhileHeld stop(fs, fs.held() + 1, 1);
+        DirectoryWalker walker(fs, stop);
+        walker.setHelperThreads(16);
+        ASSERT_TRUE(walker.WalkDirectory("/R", true, false).abandoned);
+        // A worker started just before the stop either is held by now or ends without a request.
+        while (DirectoryWalker::stragglers() != std::size_t(fs.held()))
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(DirectoryWalker::stragglers(), 64u);
+    EXPECT_EQ(fs.held(), 64);
+
+    // Requests of workers would be held as well: this walk must make do without any.
+    test::CountingYield yield;
+    DirectoryWalker walker(fs, yield);
+    walker.setHelperThreads(16);
+    const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
+    EXPECT_FALSE(outcome.abandoned);
+    EXPECT_EQ(toVector(walker.FoundFiles()), toVector(oneThread.FoundFiles()));
+    EXPECT_EQ(toVector(walker.FoundDirs()), toVector(oneThread.FoundDirs()));
+    EXPECT_EQ(fs.held(), 64);
 }
 
 TEST(DirectoryWalkerTest, RealTreeWithLinksAndWeirdNames)

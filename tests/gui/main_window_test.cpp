@@ -83,6 +83,8 @@ public:
         return m_fs.listDirectory(path, out, code);
     }
     std::atomic<int> delayMs = 0;
+    // Threads of a cancelled drop may still be inside a listing: they return into this.
+    ~SlowFileSystem() override { DirectoryWalker::waitForStragglers(); }
 
 private:
     FileSystem& m_fs;
@@ -931,6 +933,84 @@ private slots:
         QVERIFY(dropAndWait(data));
         QCOMPARE(clipboardText().count(QStringLiteral("\r\n")), 400 * 5);
         QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
+    }
+
+    void cancellingWhileTheFileSystemHangs_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Abbrechen") << "Abbrechen" << false;
+        QTest::newRow("Ende") << "Ende" << true;
+    }
+
+    // A share that stops answering: the listings of the walk's workers do not come back.
+    // "Abbrechen" and "&Ende" still stop the drop, and the window goes on serving its events,
+    // while those listings are still held inside the file system.
+    void cancellingWhileTheFileSystemHangs()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        const auto tree = fakeTree(100, 2);
+        tree->setDelay(std::chrono::milliseconds(2), std::chrono::milliseconds(2));
+        tree->holdRequests("/Baum", std::this_thread::get_id());
+        struct ReleaseAtEnd
+        {
+            FakeFileSystem& fs;
+            ~ReleaseAtEnd()
+            {
+                fs.releaseHeld();
+                DirectoryWalker::waitForStragglers();
+            }
+        } release{*tree};
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow(nullptr, tree.get());
+        m_log.events.clear();
+
+        QPointer<ProgressDialog> progress;
+        int heldAtClick = 0;
+        QTimer user;
+        user.setInterval(20);
+        connect(&user, &QTimer::timeout, [&] {
+            if (progress || !window.progressDialog() || !window.progressDialog()->isVisible() || tree->held() == 0)
+                return;
+            progress = window.progressDialog();
+            heldAtClick = tree->held();
+            if (how == QLatin1String("Abbrechen"))
+                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+            else
+                QTest::mouseClick(window.Btn(MainWindow::EndButton), Qt::LeftButton);
+        });
+        user.start();
+        QMimeData data;
+        data.setUrls(localUrls({QStringLiteral("/Baum")}));
+        QVERIFY(dropOn(window.Image1(), data));
+        QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 60000));
+        user.stop();
+        QVERIFY(heldAtClick > 0);
+        QVERIFY(!progress);
+        QCOMPARE(window.isVisible(), !closes);
+
+        // The window's events go on being served while the listings are still held.
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, [&] { ++turns; });
+        turn.start();
+        QTRY_VERIFY(turns >= 10);
+        QVERIFY(tree->held() >= heldAtClick);
+        QVERIFY(DirectoryWalker::stragglers() >= std::size_t(heldAtClick));
+        QCOMPARE(clipboardText(), Before);
+        QVERIFY(m_hints.isEmpty());
+
+        tree->releaseHeld();
+        DirectoryWalker::waitForStragglers();
+        QCOMPARE(DirectoryWalker::stragglers(), std::size_t(0));
+        QCOMPARE(tree->underWay(), 0);
+        if (closes)
+            return;
+        // The window takes the next drop, which runs to its end.
+        QVERIFY(dropAndWait(data));
+        QCOMPARE(clipboardText().count(QStringLiteral("\r\n")), 100 * 2);
     }
 
     // Beside a main window near the screen's corner the progress window is moved onto the

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "collect/dirwalker.h"
 #include "platform/filesystem.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +33,10 @@ public:
         for (const std::string& p : paths)
             add(p);
     }
+    // Threads of an abandoned walk may still be inside a request: they return into this.
+    ~FakeFileSystem() override { DirectoryWalker::waitForStragglers(); }
+    FakeFileSystem(const FakeFileSystem&) = delete;
+    FakeFileSystem& operator=(const FakeFileSystem&) = delete;
 
     void add(std::string path)
     {
@@ -74,12 +82,65 @@ public:
         m_slowMost = most;
     }
 
+    // From now on requests for `folder` and the paths below it, made on any thread but
+    // `exempt` (the walk's own), stop inside the file system until releaseHeld(): a worker
+    // provably inside a request.
+    void holdRequests(const std::string& folder, std::thread::id exempt)
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_holdFolder = folder;
+        m_holdExempt = exempt;
+    }
+    // New requests pass again; those held stay held.
+    void stopHolding()
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_holdFolder.clear();
+    }
+    // Stops holding and lets every held request go on.
+    void releaseHeld()
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_holdFolder.clear();
+        ++m_releases;
+        m_holdChanged.notify_all();
+    }
+    // Returns once at least `count` requests are held.
+    void waitUntilHeld(int count)
+    {
+        std::unique_lock lock(m_holdMutex);
+        m_holdChanged.wait(lock, [&] { return m_held >= count; });
+    }
+    int held()
+    {
+        std::lock_guard lock(m_holdMutex);
+        return m_held;
+    }
+    // Requests under way at this moment, held ones included.
+    int underWay() const { return m_underWay.load(); }
+
     // The entry is listed without its type, so the walker has to read its attributes.
     void setTypeUnknown(const std::string& path) { m_nodes.at(path).typeUnknown = true; }
     // Makes a directory the same directory as another one, like a link to it.
     void makeSame(const std::string& path, const std::string& target) { m_nodes.at(path).id = m_nodes.at(target).id; }
     void failAttributes(const std::string& path, FsError error, int code) { m_attributeFailures[path] = {error, code}; }
     void failListing(const std::string& path, FsError error, int code) { m_listingFailures[path] = {error, code}; }
+
+    // Listings hold their directory open when asked, as the system's do; whoever receives a
+    // handle closes it with release(). Off by default.
+    void giveHandles() { m_givesHandles = true; }
+    void release(DirHandle handle) override
+    {
+        std::lock_guard lock(m_handleMutex);
+        if (m_openHandles.erase(handle) == 0)
+            ++badHandleUses;
+    }
+    std::size_t openHandles()
+    {
+        std::lock_guard lock(m_handleMutex);
+        return m_openHandles.size();
+    }
+    std::atomic<int> badHandleUses = 0; // handles closed twice, or used after they were closed
 
     // Counted atomically: the walker calls from more than one thread.
     std::atomic<int> attributeReads = 0;
@@ -113,11 +174,16 @@ public:
 
     // Two requests, like the system's: opening the directory (which tells its identity) and
     // reading its entries, which the gate may leave out.
-    FsError listDirectoryAt(DirHandle, std::string_view, const std::string& path, DirListing& out, int& code,
+    FsError listDirectoryAt(DirHandle parent, std::string_view, const std::string& path, DirListing& out, int& code,
                             DirHandle* held, ListingGate* gate) override
     {
         if (held)
             *held = NoDirectory;
+        if (parent != NoDirectory) {
+            std::lock_guard lock(m_handleMutex);
+            if (!m_openHandles.contains(parent))
+                ++badHandleUses;
+        }
         out.clear();
         out.id = {};
         std::string real;
@@ -133,6 +199,11 @@ public:
                 return FsError::NotFound;
             }
             out.id = node->id;
+        }
+        if (held && m_givesHandles) {
+            std::lock_guard lock(m_handleMutex);
+            *held = ++m_lastHandle;
+            m_openHandles.insert(*held);
         }
         if (gate && !gate->readEntries(out.id))
             return FsError::None;
@@ -173,6 +244,7 @@ private:
             wait(m_fs.m_leastDelay, m_fs.m_mostDelay);
             if (!m_fs.m_slowFolder.empty() && (path + "/").starts_with(m_fs.m_slowFolder))
                 wait(m_fs.m_slowLeast, m_fs.m_slowMost);
+            m_fs.holdIfAsked(path);
         }
         ~Request() { --m_fs.m_underWay; }
         Request(const Request&) = delete;
@@ -190,6 +262,19 @@ private:
 
         FakeFileSystem& m_fs;
     };
+
+    void holdIfAsked(const std::string& path)
+    {
+        std::unique_lock lock(m_holdMutex);
+        if (m_holdFolder.empty() || std::this_thread::get_id() == m_holdExempt ||
+            !(path == m_holdFolder || path.starts_with(m_holdFolder + "/")))
+            return;
+        const int release = m_releases;
+        ++m_held;
+        m_holdChanged.notify_all();
+        m_holdChanged.wait(lock, [&] { return m_releases != release; });
+        --m_held;
+    }
 
     // The node a path leads to, following links in every component; its path without links
     // goes to `real`.
@@ -245,6 +330,18 @@ private:
     std::map<std::string, std::pair<FsError, int>> m_attributeFailures;
     std::map<std::string, std::pair<FsError, int>> m_listingFailures;
     std::uint64_t m_lastInode = 0;
+
+    bool m_givesHandles = false;
+    std::mutex m_handleMutex;
+    std::set<DirHandle> m_openHandles; // guarded by m_handleMutex
+    DirHandle m_lastHandle = 0;        // guarded
+
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    std::string m_holdFolder; // empty: nothing is held; guarded by m_holdMutex
+    std::thread::id m_holdExempt;
+    int m_held = 0;     // requests held now; guarded
+    int m_releases = 0; // how often the held requests were let go; guarded
 };
 
 } // namespace namfex::test
