@@ -43,7 +43,8 @@ constexpr char Help[] =
     "  --keep-case, --upper, --lower  Schreibweise unverändert / groß / klein\n"
     "  --recurse, --no-recurse  Inhalt von Unterverzeichnissen ermitteln / ignorieren\n"
     "  --copy                die Liste in die Zwischenablage stellen statt sie auszugeben;\n"
-    "                        sie bleibt dort, bis ein anderes Programm etwas kopiert\n"
+    "                        sie bleibt dort, bis ein anderes Programm etwas kopiert;\n"
+    "                        ohne Namen bleibt die Zwischenablage unverändert (Rückgabewert 1)\n"
     "\n"
     "Meldungen erscheinen auf der Standardfehlerausgabe. Rückgabewert: 0 wenn alles\n"
     "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, die Ausgabe nicht\n"
@@ -252,6 +253,11 @@ int run(int argc, char** argv)
                                        ? QStringLiteral("Die Liste konnte nicht zusammengestellt werden.")
                                        : QStringLiteral("Die Liste konnte nicht ausgegeben werden (") +
                                              QString::fromStdString(errorText(output.lastError())) + QLatin1Char(')'));
+    }
+    if (copy && listMade && outcome.names == 0) {
+        // Nothing to paste: the clipboard keeps what it held.
+        StderrMessages::printError(QStringLiteral("Keine Namen gefunden – die Zwischenablage bleibt unverändert."));
+        return 1;
     }
     if (copy && listMade) {
         switch (StartClipboardHolder(holder, holderText, 30000).result) {

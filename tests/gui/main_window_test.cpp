@@ -451,17 +451,22 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("text") << "text/plain" << QByteArray("/tmp/a.txt");
-        QTest::newRow("web address") << "text/uri-list" << QByteArray("https://www.tavisko.example/\r\n");
-        QTest::newRow("file and web address") << "text/uri-list" << QByteArray("file:///tmp\r\nhttps://x.example/\r\n");
-        QTest::newRow("only a comment") << "text/uri-list" << QByteArray("# file:///tmp\r\n");
-        QTest::newRow("nothing") << "application/x-unbekannt" << QByteArray("x");
+        QTest::addColumn<bool>("takenWhileHovering"); // only what offers an address list
+        QTest::newRow("text") << "text/plain" << QByteArray("/tmp/a.txt") << false;
+        QTest::newRow("web address") << "text/uri-list" << QByteArray("https://www.tavisko.example/\r\n") << true;
+        QTest::newRow("file and web address")
+            << "text/uri-list" << QByteArray("file:///tmp\r\nhttps://x.example/\r\n") << true;
+        QTest::newRow("only a comment") << "text/uri-list" << QByteArray("# file:///tmp\r\n") << true;
+        QTest::newRow("nothing") << "application/x-unbekannt" << QByteArray("x") << false;
     }
 
+    // What offers no address list is refused while it hovers; an address list that holds no
+    // file list gets the message and nothing else.
     void dropWithoutFileListOnlySaysSo()
     {
         QFETCH(QString, format);
         QFETCH(QByteArray, content);
+        QFETCH(bool, takenWhileHovering);
         MainWindow& window = openWindow();
         m_log.events.clear();
         m_hints.clear();
@@ -472,28 +477,197 @@ private slots:
 
         QMimeData data;
         data.setData(format, content);
-        QVERIFY(dropAndWait(data));
+        QCOMPARE(dropAndWait(data), takenWhileHovering);
 
-        QCOMPARE(m_log.events, QStringList{NoFileList});
+        // A drag refused while it hovers is not dropped: the drop does not reach the picture.
+        QCOMPARE(m_log.events, takenWhileHovering ? QStringList{NoFileList} : QStringList{});
         QCOMPARE(clipboardText(), Before);
         QVERIFY(!border);
         QVERIFY(m_hints.isEmpty());
     }
 
-    void dropOfNamesAllFilteredOutStillConfirms()
+    void dropWithNoNamesLeavesTheClipboardAlone_data()
     {
-        TempTree tree{"Rechnung.doc"};
-        store(QStringLiteral("Options"), QStringLiteral("10100101000110"));
-        store(QStringLiteral("Mask"), QStringLiteral("brief"));
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("feedback");
+        // Full paths, files only, not sorted, sub-folders walked.
+        const QString files = QStringLiteral("10100101000110");
+        QTest::newRow("mask matches nothing")
+            << files << "brief" << QStringList{"Rechnung.doc"} << QStringList{"beep", "sound", "information"};
+        QTest::newRow("empty folder, files only")
+            << files << "" << QStringList{"leer"} << QStringList{"beep", "sound", "information"};
+        QTest::newRow("every item refused")
+            << files << "" << QStringList{"a?b.txt"} << QStringList{"message", "beep", "sound", "information"};
+        QTest::newRow("every item unreadable")
+            << files << "" << QStringList{"fehlt.txt"} << QStringList{"beep", "sound", "message", "information"};
+    }
+
+    // However the list came out empty, the clipboard keeps what it held and the confirmation
+    // gives way to a message that says so; beep and sound are those of any finished drop.
+    void dropWithNoNamesLeavesTheClipboardAlone()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, mask);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, feedback);
+        TempTree tree{"Rechnung.doc", "leer/", "a?b.txt"};
+        store(QStringLiteral("Options"), options);
+        store(QStringLiteral("Mask"), mask);
         switchOffHint(QStringLiteral("100"));
         openWindow();
         m_log.events.clear();
+        QStringList paths;
+        for (const QString& item : items)
+            paths.append(QString::fromStdString(tree.path(item.toStdString())));
         QMimeData data;
-        data.setUrls(localUrls({QString::fromStdString(tree.path("Rechnung.doc"))}));
+        data.setUrls(localUrls(paths));
         QVERIFY(dropAndWait(data));
-        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasText());
-        QCOMPARE(clipboardText(), QString());
-        QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
+
+        QCOMPARE(clipboardText(), Before);
+        QCOMPARE(this->feedback(), feedback);
+        QCOMPARE(m_log.events.last(), QString::fromUtf8("information:Keine Namen gefunden – die Zwischenablage "
+                                                        "bleibt unverändert."));
+        QVERIFY(m_hints.isEmpty());
+    }
+
+    void dragsAreTakenAsCopiesOfFileListsOnly_data()
+    {
+        QTest::addColumn<bool>("fileList");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("taken");
+        const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+        const int all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QTest::newRow("file list, copy, move or link") << true << all << true;
+        QTest::newRow("file list, copy or move") << true << copyOrMove << true;
+        QTest::newRow("file list, copy only") << true << int(Qt::CopyAction) << true;
+        QTest::newRow("file list, move only") << true << int(Qt::MoveAction) << false;
+        QTest::newRow("file list, link only") << true << int(Qt::LinkAction) << false;
+        QTest::newRow("editor's text, copy or move") << false << copyOrMove << false;
+        QTest::newRow("editor's text, move only") << false << int(Qt::MoveAction) << false;
+    }
+
+    // A source told "move" deletes what it dragged (an editor its selected text): the picture
+    // takes a drag only while it carries a file list and offers a copy, and then always as a
+    // copy, whatever the source proposes. Everything else is refused, never moved.
+    void dragsAreTakenAsCopiesOfFileListsOnly()
+    {
+        QFETCH(bool, fileList);
+        QFETCH(int, offered);
+        QFETCH(bool, taken);
+        TempTree tree{"a.txt"};
+        switchOffHint(QStringLiteral("100"));
+        switchOffHint(QStringLiteral("200"));
+        MainWindow& window = openWindow();
+        QMimeData data;
+        if (fileList)
+            data.setUrls(localUrls({QString::fromStdString(tree.path("a.txt"))}));
+        else
+            data.setText(QStringLiteral("markierter Text"));
+        const auto actions = Qt::DropActions(offered);
+        const Qt::DropAction proposed = offered & Qt::MoveAction ? Qt::MoveAction : Qt::LinkAction;
+
+        // What the window system passes on: taken or not, and with which action.
+        const auto answer = [](const QDropEvent& event) {
+            return event.isAccepted() ? QString::number(event.dropAction()) : QStringLiteral("refused");
+        };
+        const QString expected = taken ? QString::number(Qt::CopyAction) : QStringLiteral("refused");
+        QDragEnterEvent enter(QPoint(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(proposed);
+        QApplication::sendEvent(window.Image1(), &enter);
+        QCOMPARE(answer(enter), expected);
+        QDragMoveEvent move(QPoint(30, 30), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(proposed);
+        QApplication::sendEvent(window.Image1(), &move);
+        QCOMPARE(answer(move), expected);
+        QDropEvent drop(QPointF(30, 30), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(proposed);
+        QApplication::sendEvent(window.Image1(), &drop);
+        QCOMPARE(answer(drop), expected);
+
+        QTRY_VERIFY(!window.isProcessingDrop());
+        QCOMPARE(clipboardText(), taken ? QStringLiteral("a.txt\r\n") : Before);
+        QVERIFY(m_log.matching(QStringLiteral("information:")).isEmpty());
+    }
+
+    // While the confirmation waits for the user, a drag onto the picture brings it to the
+    // front, and a drop is taken: it waits its turn like handed paths and runs once the
+    // confirmation is closed.
+    void dropWhileTheHintIsOpenWaitsItsTurn()
+    {
+        TempTree tree{"a/eins.txt", "b/zwei.txt"};
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow();
+        QMimeData second;
+        second.setUrls(localUrls({QString::fromStdString(tree.path("b"))}));
+        bool enterTaken = false, dropTaken = false, hintRaised = false;
+        QStringList clipboards;
+        m_dialogs.inspect = [&](QDialog& dialog) {
+            clipboards.append(clipboardText());
+            if (clipboards.size() == 1) {
+                // The hint lies behind another window: here, behind the main window.
+                window.activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), &window);
+                const auto actions = Qt::CopyAction | Qt::MoveAction;
+                QDragEnterEvent enter(QPoint(24, 24), actions, &second, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(window.Image1(), &enter);
+                enterTaken = enter.isAccepted();
+                hintRaised = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; });
+                QDropEvent drop(QPointF(24, 24), actions, &second, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(window.Image1(), &drop);
+                dropTaken = drop.isAccepted();
+                QTest::qWait(0);
+                clipboards.append(clipboardText()); // not before the hint is closed
+            }
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        };
+        QMimeData first;
+        first.setUrls(localUrls({QString::fromStdString(tree.path("a"))}));
+        QVERIFY(dropOn(window.Image1(), first));
+        QTRY_COMPARE(clipboards.size(), 3);
+        QTRY_VERIFY(!window.isProcessingDrop());
+
+        QVERIFY(enterTaken);
+        QVERIFY(hintRaised);
+        QVERIFY(dropTaken);
+        QCOMPARE(clipboards, (QStringList{"eins.txt\r\n", "eins.txt\r\n", "zwei.txt\r\n"}));
+        QCOMPARE(clipboardText(), QStringLiteral("zwei.txt\r\n"));
+    }
+
+    // A message that waits for the user during a drop (a refused name) does not count as time
+    // the drop took: a drop of three items shows no progress window, neither behind the
+    // message nor after it.
+    void messageWaitingForTheUserDoesNotOpenTheProgressWindow()
+    {
+        TempTree tree{"a?b.txt", "c.txt", "d.txt"};
+        switchOffHint(QStringLiteral("100"));
+        switchOffHint(QStringLiteral("200"));
+        MainWindow& window = openWindow();
+        bool appeared = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] { appeared = appeared || window.progressDialog(); });
+        probe.start(0);
+        int turnsDuringMessage = 0;
+        m_messages.onMessage = [&] {
+            // The user reads the message while the window's timers keep running: the
+            // progress clock (four turns a second) gets ample turns to fire meanwhile.
+            QTimer turns;
+            connect(&turns, &QTimer::timeout, [&] { ++turnsDuringMessage; });
+            turns.start(50);
+            QVERIFY(QTest::qWaitFor([&] { return turnsDuringMessage >= 20; }));
+        };
+        QMimeData data;
+        data.setUrls(
+            localUrls({QString::fromStdString(tree.path("a?b.txt")), QString::fromStdString(tree.path("c.txt")),
+                       QString::fromStdString(tree.path("d.txt"))}));
+        QVERIFY(dropAndWait(data));
+        m_messages.onMessage = nullptr;
+
+        QCOMPARE(turnsDuringMessage, 20);
+        QVERIFY(!appeared);
+        QCOMPARE(m_log.matching(QStringLiteral("message:")).size(), 1);
+        QCOMPARE(clipboardText(), QStringLiteral("c.txt\r\nd.txt\r\n"));
     }
 
     // A probe timer stands for the window's repaints: during a large sorted drop it keeps
@@ -572,7 +746,7 @@ private slots:
         QVERIFY(dropAndWait(data));
         QCOMPARE(m_log.matching(QStringLiteral("message:")),
                  QStringList{QStringLiteral("message:") + RejectedNameMessage(tree.path("d") + "?/x.txt")});
-        QCOMPARE(clipboardText(), QString());
+        QCOMPARE(clipboardText(), Before); // nothing was taken: the clipboard keeps what it held
     }
 
     // Memory running out during a drop: the window says so, the clipboard keeps what it held,
