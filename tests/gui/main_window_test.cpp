@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -1201,6 +1202,75 @@ private slots:
         QCOMPARE(feedback(), (QStringList{"save", "save"}));
         QCOMPARE(m_log.matching(QStringLiteral("save:_Top=")).size(), 1);
         QVERIFY(m_hints.isEmpty());
+    }
+
+    void messageBoxesOpenBesideTheWindowWithinTheScreen_data()
+    {
+        QTest::addColumn<bool>("nearCorner");
+        QTest::addColumn<bool>("failures");
+        QTest::newRow("message") << false << false;
+        QTest::newRow("failure report") << false << true;
+        QTest::newRow("failure report, window near the screen's corner") << true << true;
+    }
+
+    // A message box opens where the hints open, beside the main window rather than over it at
+    // the screen's edge, and stays on the screen. A failure report of deep paths stays small:
+    // its paths give way in their middle, the whole list is in the box's details.
+    void messageBoxesOpenBesideTheWindowWithinTheScreen()
+    {
+        QFETCH(bool, nearCorner);
+        QFETCH(bool, failures);
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow();
+        const QRect screen = window.screen()->availableGeometry();
+        if (nearCorner)
+            window.move(screen.right() - 80, screen.bottom() - 200);
+        QtMessageSink sink(QStringLiteral("Namfex!"));
+        sink.setParentWindow(&window);
+
+        std::vector<Failure> report;
+        std::string deep;
+        for (int level = 0; level < 60; ++level)
+            deep += "/Ordner mit einem recht langen Namen " + std::to_string(level);
+        for (int i = 0; i < 12; ++i)
+            report.push_back({Failure::Kind::Listing, deep + "/Ende " + std::to_string(i), FsError::Access, 13});
+
+        QRect placed;
+        QString text, details;
+        int looks = 0;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || ++looks < 3) // placed once shown and sized
+                return;
+            placed = box->frameGeometry();
+            text = box->text();
+            details = box->detailedText();
+            box->close();
+        });
+        look.start();
+        if (failures)
+            sink.showDetailedMessage(FailureReport(report, 80), FailureDetails(report));
+        else
+            sink.showInformation(QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
+        look.stop();
+
+        QVERIFY(!placed.isEmpty());
+        QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(placed.x())
+                                                         .arg(placed.y())
+                                                         .arg(placed.width())
+                                                         .arg(placed.height())));
+        if (!nearCorner)
+            QCOMPARE(placed.topLeft(), window.pos() + QPoint(80, 53)); // 1200 and 800 twips, as the hints
+        if (!failures)
+            return;
+        QVERIFY(text.contains(QStringLiteral("…")));
+        QVERIFY(!text.contains(QString::fromStdString(deep)));
+        QCOMPARE(text.count(QStringLiteral("Inhalt nicht lesbar")), 10);
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(details.contains(QString::fromStdString(deep + "/Ende " + std::to_string(i) + ":")));
     }
 
     void onlyThePictureTakesDrops()
