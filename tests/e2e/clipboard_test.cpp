@@ -449,8 +449,9 @@ private slots:
         QVERIFY(holders().isEmpty());
         QCOMPARE(clipboard(), QByteArray("vorher"));
         // Without --copy an empty list prints nothing, as before.
-        m_desktop->run(QStringLiteral(NAMFEX_LIST), arguments, &status, &errors);
+        QCOMPARE(m_desktop->run(QStringLiteral(NAMFEX_LIST), arguments, &status, &errors), QByteArray());
         QCOMPARE(status, 0);
+        QCOMPARE(errors, QByteArray());
     }
 
     void clipboardManagerGetsTheList_data()
