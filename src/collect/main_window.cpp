@@ -260,19 +260,28 @@ void MainWindow::showHint(const QString& text, const QString& id)
 {
     const float x = static_cast<float>(Twips::left(this)) + static_cast<float>(BesideMainWindowX);
     const float y = static_cast<float>(Twips::top(this)) + static_cast<float>(BesideMainWindowY);
-    ShowStartInfo(text, id, x, y, StartInfoServices{m_settings, m_beep, m_dialogs, windowIcon()});
+    // While a drop's confirmation is open the window itself refuses everything but drops (it
+    // is busy): a window blocked by a modal dialog would not even be offered the drags.
+    ShowStartInfo(text, id, x, y, StartInfoServices{m_settings, m_beep, m_dialogs, windowIcon(), !m_hintOpen});
+}
+
+StartInfoDialog* MainWindow::openHint() const
+{
+    if (!m_hintOpen)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* hint = qobject_cast<StartInfoDialog*>(widget); hint && hint->isVisible())
+            return hint;
+    }
+    return nullptr;
 }
 
 void MainWindow::raiseHint()
 {
     // The confirmation may lie hidden behind another program's window: a drag onto the
     // picture shows where the window waits.
-    if (!m_hintOpen)
-        return;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* hint = qobject_cast<StartInfoDialog*>(widget); hint && hint->isVisible())
-            BringToFront(hint);
-    }
+    if (StartInfoDialog* hint = openHint())
+        BringToFront(hint);
 }
 
 void MainWindow::Btn_Click(int index)
@@ -322,9 +331,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         emit closing();
     }
     if (m_busy) {
-        // A drop is running: it is abandoned at its next turn, then the window closes.
+        // A drop is running: it is abandoned at its next turn, then the window closes. Its
+        // confirmation, if it is open, goes with it.
         m_closeRequested = true;
         event->ignore();
+        if (StartInfoDialog* hint = openHint())
+            hint->close();
         return;
     }
     SaveWindowPosition(this, m_settings);

@@ -27,6 +27,7 @@ class FileSystem;
 class ProgressDialog;
 class SettingsStore;
 class SoundPlayer;
+class StartInfoDialog;
 class SystemBeep;
 struct OptionSet;
 struct StartInfoServices;
@@ -183,6 +184,7 @@ private:
     void startWaitingPaths();
     void finishDrop();
     void showHint(const QString& text, const QString& id);
+    StartInfoDialog* openHint() const; // the confirmation of a drop, while it is open
     void raiseHint();
     void setBusy(bool busy);
     void updateProgress();

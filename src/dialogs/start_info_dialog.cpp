@@ -123,6 +123,9 @@ void ShowStartInfo(const QString& text, const QString& id, float x, float y, con
     dialog.setInfoText(FormatText(text));
     if (x != 0.0f && y != 0.0f)
         Twips::move(&dialog, x, y);
+    // Modal to no window at all: the caller still waits for it, the others take their events.
+    if (!services.blocksOtherWindows)
+        dialog.setWindowModality(Qt::WindowModal);
     services.dialogs.runModal(dialog);
 }
 

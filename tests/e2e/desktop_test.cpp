@@ -699,6 +699,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(socketPath())); // a window that ends takes its socket with it
     }
 
+    // While the confirmation is open, a drop onto the picture is taken (as a copy) and waits:
+    // once the confirmation is closed, its list follows.
+    void dropWhileTheConfirmationIsOpenFollowsIt()
+    {
+        test::TempTree tree{"A/a.txt", "B/b.txt"};
+        const auto item = [&](const char* name) { return QString::fromStdString(tree.path(name)); };
+        showHint(QStringLiteral("200"));
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+
+        QVERIFY(dragUntilTaken({item("A")}, mainWindow));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({item("A")}), WaitMs);
+        QVERIFY(!waitForDialog(mainWindow).isEmpty());
+        QCOMPARE(m_desktop->drag(QStringLiteral(NAMFEX_DRAGSOURCE), {item("B")}, mainWindow, PictureX, PictureY),
+                 QByteArray("copy"));
+        QTest::qWait(500);
+        QCOMPARE(clipboard(), listOf({item("A")})); // not before the confirmation is closed
+        closeDialog(mainWindow);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({item("B")}), WaitMs);
+        closeDialog(mainWindow);
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
     // A window that was killed leaves its socket file behind; the next start replaces it.
     void staleSocketDoesNotStopAStart()
     {

@@ -636,6 +636,36 @@ private slots:
         QCOMPARE(clipboardText(), QStringLiteral("zwei.txt\r\n"));
     }
 
+    // The main window takes its events while the confirmation is open (so that drags reach
+    // it), but refuses the buttons as during the drop; "&Ende" closes the confirmation, then
+    // the window.
+    void endWhileTheHintIsOpenClosesBoth()
+    {
+        TempTree tree{"a/eins.txt"};
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow();
+        QStringList ran;
+        window.setOptionsAction([&ran] { ran.append(QStringLiteral("Optionen")); });
+        bool closedAtOnce = true, hintOpenAfterEnde = true;
+        m_dialogs.inspect = [&](QDialog& dialog) {
+            window.Btn(MainWindow::OptionsButton)->click();
+            window.Btn(MainWindow::EndButton)->click();
+            closedAtOnce = !window.isVisible();
+            hintOpenAfterEnde = dialog.isVisible();
+        };
+        m_log.events.clear();
+        QMimeData data;
+        data.setUrls(localUrls({QString::fromStdString(tree.path("a"))}));
+        QVERIFY(dropOn(window.Image1(), data));
+        QTRY_VERIFY(!window.isVisible());
+
+        QVERIFY(ran.isEmpty());
+        QVERIFY(!closedAtOnce);
+        QVERIFY(!hintOpenAfterEnde);
+        QCOMPARE(clipboardText(), QStringLiteral("eins.txt\r\n"));
+        QCOMPARE(m_log.matching(QStringLiteral("save:_Top=")).size(), 1);
+    }
+
     // A message that waits for the user during a drop (a refused name) does not count as time
     // the drop took: a drop of three items shows no progress window, neither behind the
     // message nor after it.
