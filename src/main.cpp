@@ -109,17 +109,20 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTranslator);
 
     // Items that name no file list go to the window as an empty list, which it answers with its
-    // message. Without items ("namfex", "namfex --") the window only opens.
+    // message. Without items ("namfex", "namfex --") a running window comes to the front, else
+    // this start's window only opens.
     std::vector<std::string> paths = line.paths;
     const bool itemsGiven = !paths.empty() || line.request == CommandLine::Request::NoFileList;
-    std::optional<std::string> request;
-    if (itemsGiven && !(request = PathRequest::Encode(paths))) {
+    const std::optional<std::string> request = itemsGiven ? PathRequest::Encode(paths) : PathRequest::EncodeShow();
+    if (!request) {
         std::fputs("namfex: Zu viele oder zu lange Pfade.\n", stderr);
         return 2;
     }
     std::function<void(std::vector<std::string>)> processPaths; // the window's, once it exists
-    InstanceServer instances([&processPaths] { return std::make_unique<PathRequestReader>(processPaths); });
-    switch (instances.handOverOrListen(InstanceSocketPath(), request ? &*request : nullptr)) {
+    std::function<void()> showWindow;
+    InstanceServer instances(
+        [&processPaths, &showWindow] { return std::make_unique<PathRequestReader>(processPaths, showWindow); });
+    switch (instances.handOverOrListen(InstanceSocketPath(), &*request)) {
     case InstanceServer::Start::HandedOver:
         return 0;
     case InstanceServer::Start::HandOverRefused:
@@ -174,7 +177,8 @@ int main(int argc, char* argv[])
         QApplication::closeAllWindows();
         QCoreApplication::exit(0);
     });
-    if (request)
+    showWindow = [&window] { window.showYourself(); };
+    if (itemsGiven)
         window.processPaths(std::move(paths));
     window.load();
 

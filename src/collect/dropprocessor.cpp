@@ -37,7 +37,7 @@ void DropProcessor::setReportsProgress(bool on)
 DropProgress DropProcessor::progress() const
 {
     if (m_phase != DropProgress::Phase::Collecting)
-        return {m_phase, m_results.size(), {}};
+        return {m_phase, m_listed, {}};
     return {m_phase, m_found + (m_walking ? m_walkProgress.names : 0), m_walkProgress.folder};
 }
 
@@ -103,6 +103,7 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
     m_results.Empty();
     m_phase = DropProgress::Phase::Collecting;
     m_found = 0;
+    m_listed = 0;
     m_walkProgress = {};
     return outcome;
 }
@@ -112,6 +113,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
     m_results.setActiveListIndex(m_options.isSet(OptSortAlpha) ? 1 : 0);
     m_phase = DropProgress::Phase::Collecting;
     m_found = 0;
+    m_listed = 0;
     m_walkProgress = {};
 
     for (const std::string& path : items) {
@@ -158,6 +160,8 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
         }
     }
 
+    // Counted before the sort starts: the list it rearranges aside is not read meanwhile.
+    m_listed = m_results.size();
     if (!outcome.abandoned && m_options.isSet(OptSortAlpha) && m_results.size() > 1)
         m_phase = DropProgress::Phase::Sorting;
     sort(outcome);

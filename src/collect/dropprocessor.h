@@ -94,7 +94,8 @@ private:
     DirectoryWalker m_walker;
 
     DropProgress::Phase m_phase = DropProgress::Phase::Collecting;
-    std::size_t m_found = 0; // names found by this drop outside the running walk
+    std::size_t m_found = 0;  // names found by this drop outside the running walk
+    std::size_t m_listed = 0; // names in the list once collecting has ended
     bool m_walking = false;
     WalkProgress m_walkProgress;
     std::atomic<bool> m_stopSort = false; // asks a sort that runs aside to give up

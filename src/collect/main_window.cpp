@@ -414,6 +414,17 @@ void MainWindow::processPaths(std::vector<std::string> items)
     startWaitingPaths();
 }
 
+void MainWindow::showYourself()
+{
+    if (m_closeRequested)
+        return;
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    BringToFront(this);
+    if (QWidget* modal = QApplication::activeModalWidget())
+        BringToFront(modal);
+}
+
 void MainWindow::startWaitingPaths()
 {
     if (!m_loaded || m_busy || m_closeRequested || m_waitingPaths.empty())

@@ -128,6 +128,10 @@ public:
     // waiting.
     void processPaths(std::vector<std::string> items);
 
+    // Comes to the front for a start of the program without items: restored if minimised,
+    // raised and activated, and so is a dialog of the program that is open modally.
+    void showYourself();
+
     QPushButton* Btn(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
     DropImage* Image1() const { return m_image; }
     QGroupBox* DropFrame() const { return m_frame; }

@@ -6,6 +6,7 @@ namespace namfex {
 namespace {
 
 constexpr std::string_view Magic = "NMFXPATH";
+constexpr std::string_view ShowMagic = "NMFXSHOW";
 constexpr std::size_t HeaderBytes = 16;
 
 void appendNumber(std::string& out, std::uint32_t value)
@@ -46,6 +47,14 @@ std::optional<std::string> PathRequest::Encode(const std::vector<std::string>& p
     return out;
 }
 
+std::string PathRequest::EncodeShow()
+{
+    std::string out(ShowMagic);
+    appendNumber(out, Version);
+    appendNumber(out, 0);
+    return out;
+}
+
 PathRequestReader::State PathRequestReader::feed(std::string_view bytes)
 {
     if (bytes.empty())
@@ -68,8 +77,14 @@ PathRequestReader::State PathRequestReader::feed(std::string_view bytes)
 
 void PathRequestReader::take()
 {
-    if (m_state == State::Complete && m_deliver)
+    if (m_state != State::Complete)
+        return;
+    if (m_asksToShow) {
+        if (m_show)
+            m_show();
+    } else if (m_deliver) {
         m_deliver(m_paths);
+    }
 }
 
 PathRequestReader::State PathRequestReader::parse()
@@ -80,10 +95,12 @@ PathRequestReader::State PathRequestReader::parse()
         if (available() < HeaderBytes)
             return State::Incomplete;
         const std::string_view header(m_buffer.data(), HeaderBytes);
-        if (header.substr(0, Magic.size()) != Magic || readNumber(header.substr(8)) != PathRequest::Version)
+        m_asksToShow = header.substr(0, ShowMagic.size()) == ShowMagic;
+        if ((!m_asksToShow && header.substr(0, Magic.size()) != Magic) ||
+            readNumber(header.substr(8)) != PathRequest::Version)
             return State::Malformed;
         m_count = readNumber(header.substr(12));
-        if (m_count > PathRequest::MaxPaths)
+        if (m_count > PathRequest::MaxPaths || (m_asksToShow && m_count != 0))
             return State::Malformed;
         m_haveHeader = true;
         pos = HeaderBytes;

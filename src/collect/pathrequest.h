@@ -16,7 +16,8 @@ namespace namfex {
 // of absolute UTF-8 paths to be processed as a drop of those items, and nothing else. On the
 // wire: the 8 bytes "NMFXPATH", the format version and the number of paths (32 bits each, most
 // significant byte first), then every path as its length (32 bits) and its bytes. An empty list
-// stands for arguments that are no file list.
+// stands for arguments that are no file list. A start without items sends "NMFXSHOW" with the
+// version and a count of 0 instead: the running window only comes to the front.
 namespace PathRequest {
 
 constexpr std::uint32_t Version = 1;
@@ -28,25 +29,35 @@ constexpr std::size_t MaxBytes = 16 * 1024 * 1024; // the whole request, header 
 // not UTF-8 or holds a NUL byte.
 std::optional<std::string> Encode(const std::vector<std::string>& paths);
 
+// The request of a start without items: the window shows itself, nothing is processed.
+std::string EncodeShow();
+
 } // namespace PathRequest
 
 // Reads one path request as its bytes arrive; bytes past the end of the request make it
-// malformed. take() hands the paths of a complete request to `deliver`, in their order.
+// malformed. take() hands the paths of a complete request to `deliver`, in their order, or
+// calls `show` for the request of a start without items.
 class PathRequestReader final : public RequestReader
 {
 public:
     using Delivery = std::function<void(std::vector<std::string> paths)>;
-    explicit PathRequestReader(Delivery deliver = {}) : m_deliver(std::move(deliver)) {}
+    explicit PathRequestReader(Delivery deliver = {}, std::function<void()> show = {})
+        : m_deliver(std::move(deliver)), m_show(std::move(show))
+    {
+    }
 
     State feed(std::string_view bytes) override;
     void take() override;
     State state() const { return m_state; }
     const std::vector<std::string>& paths() const { return m_paths; }
+    bool asksToShow() const { return m_asksToShow; }
 
 private:
     State parse();
 
     Delivery m_deliver;
+    std::function<void()> m_show;
+    bool m_asksToShow = false; // the request is "NMFXSHOW"
     State m_state = State::Incomplete;
     std::string m_buffer; // received, not yet taken apart
     std::size_t m_received = 0;

@@ -57,6 +57,16 @@ bool serveUntil(const std::function<bool()>& done, int ms)
     return done();
 }
 
+// The atom of `name` on `connection`, created if need be; XCB_NONE when the server does not answer.
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return result;
+}
+
 } // namespace
 
 // Follows, from the X events this process receives, which other programs are reading the
@@ -87,14 +97,7 @@ public:
 
     xcb_connection_t* connection() const { return m_connection; }
 
-    xcb_atom_t atom(const char* name) const
-    {
-        const auto cookie = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
-        const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char* name) const { return internAtom(m_connection, name); }
 
     // Whether a transfer of a text of `textSize` bytes may still be under way: one that has
     // made a step within the time Qt gives a step, or one that was asked for within that time
@@ -224,14 +227,7 @@ public:
 
     bool ok() const { return m_window != XCB_NONE && xcb_connection_has_error(m_connection) == 0; }
 
-    xcb_atom_t atom(const char* name) const
-    {
-        const auto cookie = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
-        const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char* name) const { return internAtom(m_connection, name); }
 
     // A round trip: every event sent to this connection before it is queued afterwards.
     xcb_window_t owner(xcb_atom_t selection)

@@ -54,6 +54,27 @@ TEST(PathRequestTest, AnEmptyListIsARequest)
     EXPECT_TRUE(reader.paths().empty());
 }
 
+// A start without items asks the running window to come to the front: no list is delivered,
+// not even an empty one (that one means items that are no file list).
+TEST(PathRequestTest, AShowRequestShowsAndDeliversNothing)
+{
+    int shown = 0;
+    std::vector<Paths> delivered;
+    PathRequestReader reader([&](Paths paths) { delivered.push_back(std::move(paths)); }, [&] { ++shown; });
+    EXPECT_EQ(reader.feed(PathRequest::EncodeShow()), State::Complete);
+    EXPECT_TRUE(reader.asksToShow());
+    reader.take();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(delivered.empty());
+
+    PathRequestReader emptyList([&](Paths paths) { delivered.push_back(std::move(paths)); }, [&] { ++shown; });
+    ASSERT_EQ(emptyList.feed(*PathRequest::Encode({})), State::Complete);
+    EXPECT_FALSE(emptyList.asksToShow());
+    emptyList.take();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(delivered, std::vector<Paths>{Paths{}});
+}
+
 TEST(PathRequestTest, NothingBeyondTheLimitsIsWritten)
 {
     EXPECT_FALSE(PathRequest::Encode(Paths(PathRequest::MaxPaths + 1, "/a")));
@@ -86,6 +107,9 @@ TEST(PathRequestTest, MalformedRequests)
         {"a NUL byte", header(1) + entry(std::string("/a\0b", 4))},
         {"bytes after the list", header(1) + entry("/a") + "x"},
         {"a second request after the first", header(0) + header(0)},
+        {"a show request with paths", "NMFXSHOW" + number(PathRequest::Version) + number(1) + entry("/a")},
+        {"a show request of another version", "NMFXSHOW" + number(2) + number(0)},
+        {"bytes after a show request", PathRequest::EncodeShow() + "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

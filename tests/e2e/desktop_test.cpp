@@ -682,30 +682,31 @@ private slots:
         QVERIFY(namfex.waitForFinished(WaitMs));
     }
 
-    // Without paths a start opens a window of its own, as it always did; the window that was
-    // running keeps taking the paths of later starts, also after the other one has closed.
-    void startWithoutPathsOpensAnotherWindow()
+    // A start without paths while a window runs brings that window to the front, restored if
+    // it was minimised, and ends at once: one window, not a second one on top of the first.
+    void startWithoutPathsShowsTheRunningWindow()
     {
-        test::TempTree tree{"Datei.txt", "Anderes.txt"};
+        test::TempTree tree{"Datei.txt"};
         const QString file = QString::fromStdString(tree.path("Datei.txt"));
-        const QString other = QString::fromStdString(tree.path("Anderes.txt"));
         QProcess& first = startNamfex();
         const QString firstWindow = waitForWindow(QStringLiteral("Namfex!"));
         QVERIFY(!firstWindow.isEmpty());
-        QProcess& second = startNamfex();
-        QStringList shown;
-        QVERIFY(QTest::qWaitFor([&] { return (shown = windows(QStringLiteral("Namfex!"))).size() == 2; }, WaitMs));
-        shown.removeAll(firstWindow);
-        QCOMPARE(second.state(), QProcess::Running);
+        const auto viewable = [&] {
+            return run(QStringLiteral("xwininfo"), {"-id", firstWindow}).contains("Map State: IsViewable");
+        };
+        run(QStringLiteral("xdotool"), {"windowminimize", "--sync", firstWindow});
+        QTRY_VERIFY_WITH_TIMEOUT(!viewable(), WaitMs);
 
+        QProcess& second = startNamfex();
+        QVERIFY(second.waitForFinished(WaitMs));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(viewable(), WaitMs);
+
+        // The first window still takes what is handed over, and it is the only one.
         handOver({file});
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
-        pressKeys(shown.value(0), QStringLiteral("alt+e"));
-        QVERIFY(second.waitForFinished(WaitMs));
-        QCOMPARE(clipboard(), listOf({file})); // the first window holds it
-
-        handOver({other});
-        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({other}), WaitMs);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{firstWindow});
         pressKeys(firstWindow, QStringLiteral("alt+e"));
         QVERIFY(first.waitForFinished(WaitMs));
     }
