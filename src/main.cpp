@@ -153,18 +153,34 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     MainWindowButtons buttons(window, options, settings, opener, question, [] { QApplication::quit(); });
     processPaths = [&window](std::vector<std::string> items) { window.processPaths(std::move(items)); };
+    // From the moment the window begins to close, later starts open a window of their own: a
+    // list handed to this one would be lost while it hands its own list on.
+    QObject::connect(&window, &MainWindow::closing, &instances, [&instances] { instances.stopListening(); });
+
+    // A signal or the end of the session ends the program from whatever it is doing: a running
+    // drop is given up, open dialogs and messages close, no window waits for the user any more
+    // (QuitRequested), and the event loops end even where a window refuses to close. After that
+    // the list is handed on, so that it stays on the clipboard.
+    QuitOnSignals quitOnSignals([&window, &instances] {
+        instances.stopListening();
+        window.close(); // during a drop: the drop stops at its next turn, then the window closes
+        QWidgetList closed;
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (closed.contains(modal))
+                break;
+            closed.append(modal);
+            modal->close();
+        }
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
     if (request)
         window.processPaths(std::move(paths));
     window.load();
 
-    // A signal or the end of the session closes the window as "Ende" does; after the last
-    // window the list is handed on, so that it stays on the clipboard.
-    QuitOnSignals quitOnSignals([] {
-        QApplication::closeAllWindows();
-        QApplication::quit();
-    });
     ClipboardKeeper keeper(FindClipboardHolder(QCoreApplication::applicationDirPath().toStdString(), std::string(".")));
-    const int status = QApplication::exec();
+    // A signal during the start hint ended its loop before the program's own loop began.
+    const int status = QuitRequested() ? 0 : QApplication::exec();
     const ClipboardKeeper::Outcome kept = keeper.keepAfterExit();
     if (kept.kept == ClipboardKeeper::Kept::Lost) {
         // Said on the terminal and in a box centred on the screen: the window is gone.

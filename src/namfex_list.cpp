@@ -45,7 +45,8 @@ constexpr char Help[] =
     "  --keep-case, --upper, --lower  Schreibweise unverändert / groß / klein\n"
     "  --recurse, --no-recurse  Inhalt von Unterverzeichnissen ermitteln / ignorieren\n"
     "  --copy                die Liste in die Zwischenablage stellen statt sie auszugeben;\n"
-    "                        sie bleibt dort, bis ein anderes Programm etwas kopiert\n"
+    "                        sie bleibt dort, bis ein anderes Programm etwas kopiert;\n"
+    "                        ohne Namen bleibt die Zwischenablage unverändert (Rückgabewert 1)\n"
     "  --help, --version     diese Hilfe / die Version ausgeben\n"
     "\n"
     "Meldungen erscheinen auf der Standardfehlerausgabe. Rückgabewert: 0 wenn alles\n"
@@ -278,6 +279,11 @@ int run(int argc, char** argv)
     }
     for (const QString& line : InvalidNamesReport(outcome.failures, outcome.invalidNames))
         StderrMessages::printError(line);
+    if (copy && listMade && outcome.names == 0) {
+        // Nothing to paste: the clipboard keeps what it held.
+        StderrMessages::printError(NoNamesMessage());
+        return 1;
+    }
     if (copy && listMade) {
         const HolderStarted started = StartClipboardHolder(holder, holderText, HolderAnswerMs);
         switch (started.result) {

@@ -2,6 +2,7 @@
 
 #include "collect/names.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <algorithm>
 
@@ -9,8 +10,7 @@ namespace namfex {
 namespace {
 
 constexpr std::size_t ReportedPaths = 10;
-constexpr qsizetype LongestAddress = 100; // characters shown whole
-constexpr qsizetype ElidedHead = 60;      // characters kept before the "…"; the rest after it
+constexpr int LongestAddress = 100; // characters shown whole; longer addresses are elided in the middle
 
 QString reasonText(const Failure& failure)
 {
@@ -54,9 +54,28 @@ QString OutOfMemoryMessage()
     return QStringLiteral("Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln.");
 }
 
-QString FailureLine(const Failure& failure)
+QString NoNamesMessage()
 {
-    const QString path = ShownPath(failure.path);
+    return QStringLiteral("Keine Namen gefunden – die Zwischenablage bleibt unverändert.");
+}
+
+QString ElideMiddle(const QString& text, int maxLength)
+{
+    if (maxLength < 3 || text.size() <= maxLength)
+        return text;
+    // Whole characters only: a surrogate pair is not cut in two.
+    qsizetype head = (maxLength - 1) / 2;
+    qsizetype tail = maxLength - 1 - head;
+    if (head > 0 && text.at(head - 1).isHighSurrogate())
+        --head;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
+QString FailureLine(const Failure& failure, int maxPathLength)
+{
+    const QString path = ElideMiddle(ShownPath(failure.path), maxPathLength);
     switch (failure.kind) {
     case Failure::Kind::InvalidName:
         return path;
@@ -73,7 +92,7 @@ QString FailureLine(const Failure& failure)
     return line;
 }
 
-QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames)
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames, int maxPathLength)
 {
     if (invalidNames == 0)
         return {};
@@ -83,7 +102,7 @@ QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t
     std::size_t shown = 0;
     for (const Failure& failure : failures) {
         if (failure.kind == Failure::Kind::InvalidName && shown < ReportedPaths) {
-            lines.append(FailureLine(failure));
+            lines.append(FailureLine(failure, maxPathLength));
             ++shown;
         }
     }
@@ -92,7 +111,7 @@ QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t
     return lines;
 }
 
-QString FailureReport(const std::vector<Failure>& failures, std::size_t invalidNames)
+QString FailureReport(const std::vector<Failure>& failures, std::size_t invalidNames, int maxPathLength)
 {
     std::vector<const Failure*> unread;
     for (const Failure& failure : failures) {
@@ -104,11 +123,11 @@ QString FailureReport(const std::vector<Failure>& failures, std::size_t invalidN
         report += QStringLiteral(" Folgendes konnte nicht gelesen werden:\r");
         const std::size_t shown = std::min(ReportedPaths, unread.size());
         for (std::size_t i = 0; i < shown; ++i)
-            report += QLatin1Char('\r') + FailureLine(*unread[i]);
+            report += QLatin1Char('\r') + FailureLine(*unread[i], maxPathLength);
         if (unread.size() > shown)
             report += QLatin1Char('\r') + moreLine(unread.size() - shown);
     }
-    const QStringList invalid = InvalidNamesReport(failures, invalidNames);
+    const QStringList invalid = InvalidNamesReport(failures, invalidNames, maxPathLength);
     if (!invalid.isEmpty())
         report += QStringLiteral("\r\r") + invalid.join(QLatin1Char('\r'));
     return report;
@@ -123,16 +142,7 @@ QString AddressForReading(const QByteArray& address)
         if (c.category() == QChar::Other_Control)
             c = QLatin1Char('?');
     }
-    if (shown.size() <= LongestAddress)
-        return shown;
-    // The cut never parts the two halves of a character beyond U+FFFF.
-    qsizetype head = ElidedHead;
-    if (shown.at(head - 1).isHighSurrogate())
-        --head;
-    qsizetype tail = LongestAddress - ElidedHead - 1;
-    if (shown.at(shown.size() - tail).isLowSurrogate())
-        --tail;
-    return shown.left(head) + QChar(0x2026) + shown.right(tail);
+    return ElideMiddle(shown, LongestAddress);
 }
 
 QString NonLocalItemLine(const QByteArray& address)
@@ -142,6 +152,22 @@ QString NonLocalItemLine(const QByteArray& address)
                                              !(url.host().isEmpty() || url.host() == QLatin1String("localhost")));
     return QChar(0x201E) + AddressForReading(address) + QChar(0x201C) +
            (elsewhere ? QStringLiteral(" ist keine lokale Datei.") : QStringLiteral(" ist keine gültige Adresse."));
+}
+
+QString FailureDetails(const std::vector<Failure>& failures, std::size_t invalidNames)
+{
+    QStringList lines;
+    for (const Failure& failure : failures) {
+        if (failure.kind != Failure::Kind::InvalidName)
+            lines.append(FailureLine(failure));
+    }
+    const QStringList invalid = InvalidNamesReport(failures, invalidNames);
+    if (!invalid.isEmpty()) {
+        if (!lines.isEmpty())
+            lines.append(QString());
+        lines.append(invalid);
+    }
+    return lines.join(QLatin1Char('\r'));
 }
 
 } // namespace namfex

@@ -21,19 +21,34 @@ QString RejectedNameMessage(const std::string& path);
 
 // "<n> Namen mit ungültigen Zeichen ausgelassen:" ("1 Name ..."), then the paths of the
 // invalid names among the failures (the first ten), then how many more. Empty for none.
-QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames);
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames,
+                               int maxPathLength = 0);
 
 // "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
 QString OutOfMemoryMessage();
 
-// One line naming the failed path and why, in German.
-QString FailureLine(const Failure& failure);
+// "Keine Namen gefunden – die Zwischenablage bleibt unverändert.": said instead of the
+// confirmation when a drop's list came out empty and the clipboard was left as it was.
+QString NoNamesMessage();
+
+// One line naming the failed path and why, in German; the path elided in its middle to
+// maxPathLength characters (0: whole).
+QString FailureLine(const Failure& failure, int maxPathLength = 0);
 
 // The report shown once after a drop that could not read everything or left names out for
 // their characters: it says the list is incomplete, names the first ten paths that could not
 // be read, then how many more, and then the names left out in the same way. Lines end in a
-// lone CR.
-QString FailureReport(const std::vector<Failure>& failures, std::size_t invalidNames);
+// lone CR. With maxPathLength, a longer path gives way in its middle ("…") to that many
+// characters, so that deep trees keep the report small; 0 keeps every path whole.
+QString FailureReport(const std::vector<Failure>& failures, std::size_t invalidNames, int maxPathLength = 0);
+
+// The report in full: every failure's line with its whole path, then the names left out for
+// their characters (as far as they were kept), one per line (lone CRs).
+QString FailureDetails(const std::vector<Failure>& failures, std::size_t invalidNames);
+
+// The text shortened to maxLength characters by an ellipsis "…" in its middle; as it is when
+// it is no longer (or maxLength is less than 3).
+QString ElideMiddle(const QString& text, int maxLength);
 
 // An address as a person reads it: percent-encoded text decoded (bytes that are no UTF-8 text
 // stay encoded), a password left out, control characters shown as "?", and beyond 100

@@ -11,6 +11,7 @@
 #include "dialogs/start_info_dialog.h"
 #include "options/load_options.h"
 #include "options/optionset.h"
+#include "platform/quitsignals.h"
 #include "platform/windowsystem.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ constexpr qint64 ShowProgressAfterMs = 500;
 constexpr int ProgressIntervalMs = 250;
 constexpr int ButtonTextMargin = 3; // pixels between a button's caption and its border
 constexpr int ModalWaitMs = 200;
+constexpr int ReportedPathLength = 80; // characters of a path in the failure report; the details have all
 
 // A text shown as it is by the hint, which fills placeholders and expands escapes: "\" is
 // doubled and a digit after "%" escaped, so that neither is taken for formatting.
@@ -135,29 +137,39 @@ void DropImage::setBorder(bool on)
 void DropImage::dragEnterEvent(QDragEnterEvent* event)
 {
     dragMoveEvent(event);
+    emit dragEntered();
 }
 
 void DropImage::dragMoveEvent(QDragMoveEvent* event)
 {
-    // What the drag carries is looked at only when it is dropped.
-    if (m_busy)
+    // Always a copy: a source that is told "move" deletes what it dragged (an editor its text,
+    // a file manager may its files). A source that does not offer a copy is refused, since the
+    // answer can only be one of the actions it offers.
+    if (m_busy || !event->possibleActions().testFlag(Qt::CopyAction) || !event->mimeData()->hasFormat(UriListFormat)) {
         event->ignore();
-    else
-        event->acceptProposedAction();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void DropImage::dropEvent(QDropEvent* event)
 {
-    if (m_busy) {
+    if (m_busy || !event->possibleActions().testFlag(Qt::CopyAction)) {
         event->ignore();
         return;
     }
+    event->setDropAction(Qt::CopyAction);
     // Only the file list is copied here; the drop's source waits until this returns, so the
-    // work is done later.
+    // work is done later. Something else that is dropped all the same gets its message, but is
+    // not taken.
     auto copy = std::make_shared<QMimeData>();
-    if (event->mimeData()->hasFormat(UriListFormat))
+    if (event->mimeData()->hasFormat(UriListFormat)) {
         copy->setData(UriListFormat, event->mimeData()->data(UriListFormat));
-    event->acceptProposedAction();
+        event->accept();
+    } else {
+        event->ignore();
+    }
     emit dropped(std::move(copy));
 }
 
@@ -174,13 +186,12 @@ void DropImage::paintEvent(QPaintEvent*)
 MainWindow::MainWindow(MainWindowServices services)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_options(services.options), m_settings(services.settings), m_messages(services.messages),
-      m_sound(services.sound), m_beep(services.beep), m_dialogs(services.dialogs),
+      m_options(services.options), m_settings(services.settings), m_clipboard(services.clipboard),
+      m_messages(services.messages), m_sound(services.sound), m_beep(services.beep), m_dialogs(services.dialogs),
       m_frame(new QGroupBox(QStringLiteral("Namen"), this)), m_image(new DropImage(m_frame)),
       m_modalWait(new QTimer(this)), m_dropYield([this] { return m_closeRequested || m_cancelRequested; }),
-      m_soundYield({}, 0),
-      m_processor(services.options, services.fileSystem, services.clipboard, services.messages, m_dropYield,
-                  std::move(services.collationLocale))
+      m_soundYield({}, 0), m_processor(services.options, services.fileSystem, m_clipboard, m_messages, m_dropYield,
+                                       std::move(services.collationLocale))
 {
     setObjectName(QStringLiteral("MainForm"));
     LoadWindowResources();
@@ -194,6 +205,7 @@ MainWindow::MainWindow(MainWindowServices services)
     m_image->setPixmap(QPixmap(QStringLiteral(":/namfex/namfex48.png")));
     m_image->setToolTip(Image1Tip);
     connect(m_image, &DropImage::dropped, this, &MainWindow::receiveDrop);
+    connect(m_image, &DropImage::dragEntered, this, &MainWindow::raiseHint);
     m_modalWait->setSingleShot(true);
     m_modalWait->setInterval(ModalWaitMs);
     connect(m_modalWait, &QTimer::timeout, this, &MainWindow::startWaitingPaths);
@@ -226,6 +238,41 @@ MainWindow::MainWindow(MainWindowServices services)
 
 MainWindow::~MainWindow() = default;
 
+bool MainWindow::NonEmptyClipboard::setText(std::string text)
+{
+    return text.empty() || m_clipboard.setText(std::move(text));
+}
+
+bool MainWindow::NonEmptyClipboard::setTextInPieces(std::size_t size, const TextPieces& pieces)
+{
+    return size == 0 || m_clipboard.setTextInPieces(size, pieces);
+}
+
+void MainWindow::TimedMessages::timed(const std::function<void()>& show)
+{
+    QElapsedTimer waiting;
+    waiting.start();
+    ++m_showing;
+    show();
+    --m_showing;
+    m_waitedMs += waiting.elapsed();
+}
+
+void MainWindow::TimedMessages::showMessage(const QString& text)
+{
+    timed([&] { m_messages.showMessage(text); });
+}
+
+void MainWindow::TimedMessages::showInformation(const QString& text)
+{
+    timed([&] { m_messages.showInformation(text); });
+}
+
+void MainWindow::TimedMessages::showDetailedMessage(const QString& text, const QString& details)
+{
+    timed([&] { m_messages.showDetailedMessage(text, details); });
+}
+
 void MainWindow::load()
 {
     setWindowTitle(ProductName());
@@ -241,7 +288,28 @@ void MainWindow::showHint(const QString& text, const QString& id)
 {
     const float x = static_cast<float>(Twips::left(this)) + static_cast<float>(BesideMainWindowX);
     const float y = static_cast<float>(Twips::top(this)) + static_cast<float>(BesideMainWindowY);
-    ShowStartInfo(text, id, x, y, StartInfoServices{m_settings, m_beep, m_dialogs, windowIcon()});
+    // While a drop's confirmation is open the window itself refuses everything but drops (it
+    // is busy): a window blocked by a modal dialog would not even be offered the drags.
+    ShowStartInfo(text, id, x, y, StartInfoServices{m_settings, m_beep, m_dialogs, windowIcon(), !m_hintOpen});
+}
+
+StartInfoDialog* MainWindow::openHint() const
+{
+    if (!m_hintOpen)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* hint = qobject_cast<StartInfoDialog*>(widget); hint && hint->isVisible())
+            return hint;
+    }
+    return nullptr;
+}
+
+void MainWindow::raiseHint()
+{
+    // The confirmation may lie hidden behind another program's window: a drag onto the
+    // picture shows where the window waits.
+    if (StartInfoDialog* hint = openHint())
+        BringToFront(hint);
 }
 
 void MainWindow::Btn_Click(int index)
@@ -286,10 +354,17 @@ void MainWindow::Btn_Info_Click()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!m_closing) {
+        m_closing = true;
+        emit closing();
+    }
     if (m_busy) {
-        // A drop is running: it is abandoned at its next turn, then the window closes.
+        // A drop is running: it is abandoned at its next turn, then the window closes. Its
+        // confirmation, if it is open, goes with it.
         m_closeRequested = true;
         event->ignore();
+        if (StartInfoDialog* hint = openHint())
+            hint->close();
         return;
     }
     SaveWindowPosition(this, m_settings);
@@ -318,8 +393,14 @@ void MainWindow::setBusy(bool busy)
 
 void MainWindow::receiveDrop(std::shared_ptr<const QMimeData> data)
 {
-    if (m_busy)
+    if (m_busy) {
+        // While the confirmation waits for the user, the drop waits its turn like handed
+        // paths; its addresses are read now, while they are at hand.
+        if (m_hintOpen && !m_closeRequested)
+            m_waitingPaths.push_back(
+                FileListFromMimeData(*data, m_processor.fileSystem()).value_or(std::vector<std::string>{}));
         return;
+    }
     setBusy(true);
     QTimer::singleShot(0, this, [this, data] {
         Image1_OLEDragDrop(*data);
@@ -389,6 +470,7 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
     m_dropYield.restart();
     m_cancelRequested = false;
     m_dropClock.start();
+    m_messages.resetWaited();
     m_progressTimer.start();
     const DropOutcome outcome = m_processor.CollectDroppedNames(*items);
     m_progressTimer.stop();
@@ -410,14 +492,31 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
         return;
 
     if (!outcome.failures.empty() || outcome.invalidNames > 0)
-        m_messages.showMessage(FailureReport(outcome.failures, outcome.invalidNames));
+        m_messages.showDetailedMessage(FailureReport(outcome.failures, outcome.invalidNames, ReportedPathLength),
+                                       FailureDetails(outcome.failures, outcome.invalidNames));
+    if (m_closeRequested)
+        return;
+    if (outcome.names == 0) {
+        // Nothing to paste: the clipboard keeps what it held, and the confirmation would say
+        // otherwise.
+        m_messages.showInformation(NoNamesMessage());
+        return;
+    }
+    // The picture takes drops again while the confirmation waits: they wait their turn.
+    m_hintOpen = true;
+    m_image->setBusy(false);
     showHint(FormatText(DropHintFirst + DropHintSecond) + DropSummary(outcome, m_options.mask), DropHintId);
+    m_image->setBusy(m_busy);
+    m_hintOpen = false;
 }
 
 void MainWindow::updateProgress()
 {
     if (!m_progress) {
-        if (m_dropClock.elapsed() < ShowProgressAfterMs || m_cancelRequested || m_closeRequested)
+        // The time a message waits for the user is no time the drop took; and the progress
+        // window does not open behind a message.
+        if (m_dropClock.elapsed() - m_messages.waitedMs() < ShowProgressAfterMs || m_cancelRequested ||
+            m_closeRequested || m_messages.showing() || QApplication::activeModalWidget())
             return;
         m_progress = std::make_unique<ProgressDialog>(this);
         connect(m_progress.get(), &ProgressDialog::cancelRequested, this, [this] { m_cancelRequested = true; });

@@ -27,13 +27,15 @@ class FileSystem;
 class ProgressDialog;
 class SettingsStore;
 class SoundPlayer;
+class StartInfoDialog;
 class SystemBeep;
 struct OptionSet;
 struct StartInfoServices;
 
 // The picture that takes the drops: a folder with a magnifying glass, with a single-line
-// border while a drop is being processed. Every drop is accepted with the effect the source
-// proposes, except while the window is busy; what was dropped is handed on by `dropped`.
+// border while a drop is being processed. A drag is taken only while it carries a file list
+// and offers a copy, and always as a copy: the source keeps its files (or its text) whatever it
+// proposes. What was dropped is handed on by `dropped`.
 class DropImage final : public QWidget
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ public:
 signals:
     // A copy of the dropped data (its file list), taken before the drop returns to its source.
     void dropped(std::shared_ptr<const QMimeData> data);
+    // A drag has come onto the picture (also one that is refused).
+    void dragEntered();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -82,8 +86,11 @@ struct MainWindowServices
 // "&Optionen", "&Hilfe", "&Info" and "&Ende". A drop of files and folders onto the picture
 // puts their names on the clipboard, confirmed by beep, sound and a hint. A drop that runs
 // longer than half a second shows its progress in a window of its own, where it can be
-// cancelled; "&Ende" and the close box cancel a running drop too, then close. Closing the
-// window stores its position. Enter presses the button that has the focus.
+// cancelled; "&Ende" and the close box cancel a running drop too, then close. A drop whose
+// list comes out empty leaves the clipboard as it was and says so instead of the confirmation.
+// While the confirmation is open, a drag onto the picture brings it to the front, and a drop
+// waits its turn like handed paths. Closing the window stores its position. Enter presses the
+// button that has the focus.
 class MainWindow final : public QWidget
 {
     Q_OBJECT
@@ -126,6 +133,8 @@ public:
     QGroupBox* DropFrame() const { return m_frame; }
 
 signals:
+    // The first request to close the window (also one that waits for a running drop to stop).
+    void closing();
     // The window has been closed (its position is stored).
     void closed();
 
@@ -134,6 +143,38 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Leaves the clipboard alone for an empty list: it keeps what it held.
+    class NonEmptyClipboard final : public ClipboardSink
+    {
+    public:
+        explicit NonEmptyClipboard(ClipboardSink& clipboard) : m_clipboard(clipboard) {}
+        bool setText(std::string text) override;
+        bool setTextInPieces(std::size_t size, const TextPieces& pieces) override;
+
+    private:
+        ClipboardSink& m_clipboard;
+    };
+
+    // The window's messages, which count the time they wait for the user.
+    class TimedMessages final : public MessageSink
+    {
+    public:
+        explicit TimedMessages(MessageSink& messages) : m_messages(messages) {}
+        void showMessage(const QString& text) override;
+        void showInformation(const QString& text) override;
+        void showDetailedMessage(const QString& text, const QString& details) override;
+        // How long the messages since resetWaited() waited for the user, the one showing not counted.
+        qint64 waitedMs() const { return m_waitedMs; }
+        bool showing() const { return m_showing > 0; }
+        void resetWaited() { m_waitedMs = 0; }
+
+    private:
+        void timed(const std::function<void()>& show);
+        MessageSink& m_messages;
+        qint64 m_waitedMs = 0;
+        int m_showing = 0;
+    };
+
     void Btn_Options_Click();
     void Btn_Help_Click();
     void Btn_Info_Click();
@@ -143,13 +184,16 @@ private:
     void startWaitingPaths();
     void finishDrop();
     void showHint(const QString& text, const QString& id);
+    StartInfoDialog* openHint() const; // the confirmation of a drop, while it is open
+    void raiseHint();
     void setBusy(bool busy);
     void updateProgress();
     void closeProgress();
 
     OptionSet& m_options;
     SettingsStore& m_settings;
-    MessageSink& m_messages;
+    NonEmptyClipboard m_clipboard;
+    TimedMessages m_messages;
     SoundPlayer& m_sound;
     SystemBeep& m_beep;
     DialogRunner& m_dialogs;
@@ -164,8 +208,10 @@ private:
     bool m_loaded = false;
     bool m_busy = false;
     bool m_closeRequested = false;
+    bool m_closing = false;         // closing() has been sent
     bool m_cancelRequested = false; // by the progress window, for the running drop
-    QElapsedTimer m_dropClock;      // since the running drop began
+    bool m_hintOpen = false;        // the confirmation of a drop waits for the user
+    QElapsedTimer m_dropClock;      // since the running drop began (messages waiting for the user not counted)
     QTimer m_progressTimer;         // shows and updates the progress window, a few times a second
     std::unique_ptr<ProgressDialog> m_progress;
     std::deque<std::vector<std::string>> m_waitingPaths;

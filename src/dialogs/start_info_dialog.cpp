@@ -125,6 +125,9 @@ void ShowStartInfo(const QString& text, const QString& id, float x, float y, con
         Twips::move(&dialog, x, y);
         KeepWindowOnScreen(&dialog);
     }
+    // Modal to no window at all: the caller still waits for it, the others take their events.
+    if (!services.blocksOtherWindows)
+        dialog.setWindowModality(Qt::WindowModal);
     services.dialogs.runModal(dialog);
 }
 

@@ -21,6 +21,9 @@ struct StartInfoServices
     SystemBeep& beep;
     DialogRunner& dialogs; // shows the dialog modally
     QIcon icon;            // the main window's icon
+    // Whether the other windows of the program wait while the hint is open. Without, the caller
+    // refuses their input itself; the window system still delivers drags to them.
+    bool blocksOtherWindows = true;
 };
 
 // A hint the user can switch off: the text in bold, a check box "Diesen &Hinweis in Zukunft

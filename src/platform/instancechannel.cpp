@@ -158,6 +158,16 @@ bool InstanceServer::isListening() const
     return m_server->isListening();
 }
 
+void InstanceServer::stopListening()
+{
+    m_server->close();
+    for (QLocalSocket* socket : m_server->findChildren<QLocalSocket*>()) {
+        // An answered request is closing already: its answer still goes out.
+        if (socket->state() == QLocalSocket::ConnectedState)
+            socket->abort();
+    }
+}
+
 InstanceServer::Start InstanceServer::handOverOrListen(const QString& socketPath, const std::string* request)
 {
     if (socketPath.isEmpty())
@@ -243,9 +253,13 @@ void InstanceServer::serve(QLocalSocket* socket)
 
     std::shared_ptr<RequestReader> reader = m_newReader();
     auto answered = std::make_shared<bool>(false);
-    connect(socket, &QLocalSocket::readyRead, this, [socket, deadline, reader, answered] {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, deadline, reader, answered] {
         if (*answered)
             return; // whatever follows the request is not read
+        if (!m_server->isListening()) {
+            socket->abort(); // the window is closing: the request would be lost there
+            return;
+        }
         const QByteArray bytes = socket->readAll();
         switch (reader->feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
         case RequestReader::State::Incomplete:

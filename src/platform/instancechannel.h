@@ -65,6 +65,11 @@ public:
 
     bool isListening() const;
 
+    // Takes no more requests: the socket goes (a later start then opens its own window), and
+    // the requests not yet taken are closed unanswered, so that their senders do not take them
+    // for delivered.
+    void stopListening();
+
 private:
     Start handOverOrListenAbstract(const QString& name, const std::string* request);
     void acceptConnections();

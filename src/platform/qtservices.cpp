@@ -1,11 +1,15 @@
 #include "platform/qtservices.h"
 
+#include "common/window_placement.h"
 #include "platform/displaytext.h"
+#include "platform/quitsignals.h"
+#include "platform/windowsystem.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QMimeData>
+#include <QTimer>
 
 namespace namfex {
 
@@ -58,9 +62,28 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const QString& title, const QStrin
     return box;
 }
 
-void QtMessageSink::show(const QString& text, QMessageBox::Icon icon)
+void QtMessageSink::showDetailedMessage(const QString& text, const QString& details)
 {
-    CreateMessageBox(m_title, text, icon, m_parent)->exec();
+    show(text, QMessageBox::NoIcon, details);
+}
+
+void QtMessageSink::show(const QString& text, QMessageBox::Icon icon, const QString& details)
+{
+    if (QuitRequested())
+        return;
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(m_title, text, icon, m_parent);
+    if (!details.isEmpty())
+        box->setDetailedText(DisplayText(details));
+    if (m_parent && m_parent->isVisible()) {
+        // Centred on the narrow main window, Qt would push the box against the screen's left
+        // edge, over the window; it opens where the hints open instead. Its size is known once
+        // it is shown, its frame once the window manager has put one around it.
+        QMessageBox* shown = box.get();
+        Twips::move(shown, Twips::left(m_parent) + BesideMainWindowX, Twips::top(m_parent) + BesideMainWindowY);
+        QTimer::singleShot(0, shown, [shown] { KeepOnScreen(shown); });
+        WhenFramed(shown, [shown] { KeepOnScreen(shown); });
+    }
+    box->exec();
 }
 
 QtEventYield::QtEventYield(std::function<bool()> stopRequested, int intervalMs)
@@ -84,6 +107,8 @@ void QtSystemBeep::beep()
 
 int ModalDialogRunner::runModal(QDialog& dialog)
 {
+    if (QuitRequested())
+        return QDialog::Rejected;
     return dialog.exec();
 }
 

@@ -35,20 +35,24 @@ private:
 std::unique_ptr<QMessageBox> CreateMessageBox(const QString& title, const QString& text, QMessageBox::Icon icon,
                                               QWidget* parent = nullptr);
 
-// Modal message boxes made by CreateMessageBox: no icon, or the information icon.
+// Modal message boxes made by CreateMessageBox: no icon, or the information icon. Once the
+// program is asked to quit, no box is shown any more.
 class QtMessageSink final : public MessageSink
 {
 public:
     explicit QtMessageSink(QString title) : m_title(std::move(title)) {}
 
-    // The window the boxes are centred on; none centres them on the screen.
+    // The window the boxes belong to: they open beside it where its hints open (1200 and 800
+    // twips from its corner), kept on the screen. Without one, Qt centres them on the screen.
     void setParentWindow(QWidget* window) { m_parent = window; }
 
     void showMessage(const QString& text) override;
     void showInformation(const QString& text) override;
+    // The details behind the box's "Details" button.
+    void showDetailedMessage(const QString& text, const QString& details) override;
 
 private:
-    void show(const QString& text, QMessageBox::Icon icon);
+    void show(const QString& text, QMessageBox::Icon icon, const QString& details = {});
 
     QString m_title;
     QPointer<QWidget> m_parent;
@@ -99,6 +103,8 @@ public:
     virtual int runModal(QDialog& dialog) = 0;
 };
 
+// Shows the dialog with its own event loop; once the program is asked to quit, shows nothing
+// and returns QDialog::Rejected.
 class ModalDialogRunner final : public DialogRunner
 {
 public:

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int QuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int g_signalPipe[2] = {-1, -1};
+bool g_quitRequested = false; // read and written on the thread of the event loop only
 
 // A signal handler may do almost nothing: it writes one byte that the event loop picks up.
 void onSignal(int)
@@ -24,6 +25,11 @@ void onSignal(int)
 
 } // namespace
 
+bool QuitRequested()
+{
+    return g_quitRequested;
+}
+
 QuitOnSignals::QuitOnSignals(std::function<void()> quit) : m_quit(std::move(quit))
 {
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -33,6 +39,7 @@ QuitOnSignals::QuitOnSignals(std::function<void()> quit) : m_quit(std::move(quit
         char bytes[16];
         while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
         }
+        g_quitRequested = true;
         if (m_quit)
             m_quit();
     });

@@ -7,9 +7,14 @@ class QSocketNotifier;
 
 namespace namfex {
 
+// Whether the program has been asked by a signal to end: from then on no window waits for the
+// user any more, and work that a window was doing is given up.
+bool QuitRequested();
+
 // Turns SIGTERM, SIGINT and SIGHUP into a call of `quit` from the event loop, so that a program
 // asked to end by a signal (or by the end of the session) leaves the same way as when its
-// window is closed. Only one may exist at a time.
+// window is closed; QuitRequested() says true from before that call on. Only one may exist at
+// a time.
 class QuitOnSignals final : public QObject
 {
 public:

@@ -43,6 +43,13 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // The same, marked with the information icon: a notice rather than a problem.
     virtual void showInformation(const QString& text) { showMessage(text); }
+    // A message with a longer text the user can open on request (a box's details); where
+    // there is no such place, the message alone.
+    virtual void showDetailedMessage(const QString& text, const QString& details)
+    {
+        static_cast<void>(details);
+        showMessage(text);
+    }
 };
 
 // Lets pending window events run during long work. Returns false when the work is to be

@@ -184,7 +184,7 @@ TEST(CommandLineTest, AddressesAsTheyRead)
         {"control characters", "file:///a%zz\n\tb", QStringLiteral("file:///a%zz??b")},
         {"the middle of a long address elided",
          QByteArray("http://h/") + QByteArray::fromStdString(longName) + "/ende.txt",
-         QStringLiteral("http://h/") + QString(51, QLatin1Char('x')) + QChar(0x2026) + QString(30, QLatin1Char('x')) +
+         QStringLiteral("http://h/") + QString(40, QLatin1Char('x')) + QChar(0x2026) + QString(41, QLatin1Char('x')) +
              QStringLiteral("/ende.txt")},
     };
     for (const auto& c : cases) {

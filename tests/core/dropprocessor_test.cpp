@@ -495,4 +495,70 @@ TEST(FailureReportTest, NamesTheFirstTenThenHowManyMore)
     EXPECT_TRUE(report.endsWith(QStringLiteral("… und 3 weitere.")));
 }
 
+struct ElideCase
+{
+    const char* name;
+    const char* text;
+    int maxLength;
+    const char* expected;
+};
+
+class ElideMiddleTest : public ::testing::TestWithParam<ElideCase>
+{
+};
+
+TEST_P(ElideMiddleTest, ShortensInTheMiddle)
+{
+    const ElideCase& c = GetParam();
+    const QString elided = ElideMiddle(QString::fromUtf8(c.text), c.maxLength);
+    EXPECT_EQ(elided.toStdString(), c.expected);
+    if (c.maxLength >= 3) {
+        EXPECT_LE(elided.size(), c.maxLength);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ElideMiddleTest,
+                         ::testing::Values(ElideCase{"Shorter", "/a/b.txt", 80, "/a/b.txt"},
+                                           ElideCase{"ExactlyAsLong", "/abcdefgh", 9, "/abcdefgh"},
+                                           ElideCase{"OneTooLong", "/abcdefghi", 9, "/abc…fghi"},
+                                           ElideCase{"HeadAndTailKept", "/home/anna/Projekte/2024/Kunden/Rechnung.pdf",
+                                                     21, "/home/anna…chnung.pdf"},
+                                           // U+1F4C1 is two UTF-16 units: it is kept whole or left out, never cut.
+                                           ElideCase{"SurrogatePairNotCut",
+                                                     "/ab\xF0\x9F\x93\x81"
+                                                     "cdefgh\xF0\x9F\x93\x81xy",
+                                                     9, "/ab…\xF0\x9F\x93\x81xy"},
+                                           ElideCase{"NoRoomForAnEllipsis", "/abcdef", 2, "/abcdef"},
+                                           ElideCase{"ZeroKeepsWhole", "/abcdef", 0, "/abcdef"}),
+                         [](const ::testing::TestParamInfo<ElideCase>& info) { return std::string(info.param.name); });
+
+// Deep trees keep the report small: the paths give way in their middle, the details have them
+// whole, every one of them.
+TEST(FailureReportTest, LongPathsElidedInTheReportWholeInTheDetails)
+{
+    std::vector<Failure> failures;
+    std::string deep;
+    for (int level = 0; level < 40; ++level)
+        deep += "/Ordner mit einem langen Namen " + std::to_string(level);
+    for (int i = 0; i < 12; ++i)
+        failures.push_back({Failure::Kind::Listing, deep + "/Ende " + std::to_string(i), FsError::Access, 13});
+    const QString report = FailureReport(failures, 80);
+    for (const QString& line : report.split(QLatin1Char('\r'))) {
+        if (line.contains(QStringLiteral("/Ende "))) { // the path, then its reason
+            EXPECT_EQ(line.indexOf(QStringLiteral(": Inhalt nicht lesbar")), 80) << line.toStdString();
+        }
+    }
+    EXPECT_TRUE(report.contains(QString::fromUtf8("/Ordner mit einem langen Namen 0/Ordner")));
+    EXPECT_TRUE(report.contains(QStringLiteral("…")));
+    EXPECT_TRUE(report.contains(QStringLiteral("/Ende 9: Inhalt nicht lesbar")));
+    EXPECT_FALSE(report.contains(QStringLiteral("/Ende 10:")));
+
+    const QString details = FailureDetails(failures);
+    const QStringList lines = details.split(QLatin1Char('\r'));
+    ASSERT_EQ(lines.size(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(lines[i], FailureLine(failures[std::size_t(i)])) << i;
+    EXPECT_TRUE(lines[11].startsWith(QString::fromStdString(deep + "/Ende 11: ")));
+}
+
 } // namespace

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -150,6 +152,7 @@ class ClipboardTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<XDesktop> m_desktop;
+    std::unique_ptr<test::TempTree> m_large; // see largeTree()
 
     QList<pid_t> holders(const QString& program = QStringLiteral(NAMFEX_HOLDER))
     {
@@ -199,6 +202,30 @@ class ClipboardTest : public QObject
             !m_desktop->dragUntilTaken(QStringLiteral(NAMFEX_DRAGSOURCE), paths, window, PictureX, PictureY))
             return {};
         return window;
+    }
+
+    // The windows titled `title` but `known`.
+    QStringList otherWindows(const QString& title, const QString& known)
+    {
+        QStringList found = m_desktop->windows(title);
+        found.removeAll(known);
+        return found;
+    }
+
+    // A tree of 100 folders of 1000 files each, made once for the tests that need a long drop.
+    const test::TempTree& largeTree()
+    {
+        if (!m_large) {
+            m_large =
+                std::make_unique<test::TempTree>(std::initializer_list<std::string>{}, test::TempTree::fastBase());
+            for (int d = 0; d < 100; ++d) {
+                const std::string folder = m_large->path("Ordner " + std::to_string(d));
+                std::filesystem::create_directories(folder);
+                for (int f = 0; f < 1000; ++f)
+                    std::ofstream(folder + "/Datei " + std::to_string(f) + ".txt");
+            }
+        }
+        return *m_large;
     }
 
     // Ends Namfex! the way `how` names, and waits for it to have ended normally.
@@ -340,6 +367,174 @@ private slots:
         QVERIFY(clipboard() == expected);
         copyElsewhere("danach");
         QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+    }
+
+    // A start while the window is still handing its list on (a slow paste keeps it busy after
+    // "Ende") is not handed to that window, where it would be lost: it opens its own window,
+    // which puts its list on the clipboard and keeps it there.
+    void startWhileTheWindowClosesOpensItsOwnWindow()
+    {
+        const std::string deep = [] {
+            std::string path;
+            for (int level = 0; level < 14; ++level)
+                path += std::string(240, static_cast<char>('a' + level)) + '/';
+            return path;
+        }();
+        test::TempTree tree({"neu/eins.txt", "neu/zwei.txt"}, test::TempTree::fastBase());
+        tree.add("alt/" + deep);
+        for (int i = 0; i < 6500; ++i)
+            tree.add("alt/" + deep + std::to_string(100000 + i) + std::string(200, 'n'));
+        const QStringList oldPaths{QString::fromStdString(tree.path("alt"))};
+        const QStringList newPaths{QString::fromStdString(tree.path("neu"))};
+        const QByteArray newList = listOf(newPaths);
+        QVERIFY(listOf(oldPaths).size() > 20'000'000); // beyond one X request: the paste goes in pieces
+
+        QProcess* old = nullptr;
+        const QString oldWindow = startAndDrop(old, oldPaths);
+        QVERIFY(!oldWindow.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard("TARGETS").contains("text/plain"), WaitMs);
+        // A slow paste keeps the closing window busy for many seconds.
+        QTemporaryDir out;
+        QProcess& reader = m_desktop->start(QStringLiteral(NAMFEX_PEER),
+                                            {"read", "--step", "262144", "--pause", "100", out.filePath("pasted")});
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor([&] { return (said += reader.readAllStandardOutput()).contains('\n'); }, WaitMs));
+        QVERIFY2(said.startsWith("incremental"), said.constData());
+        m_desktop->pressKeys(oldWindow, QStringLiteral("alt+e"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_desktop->windows(QStringLiteral("Namfex!")).isEmpty(), WaitMs);
+        QCOMPARE(old->state(), QProcess::Running); // still handing its list on
+
+        QProcess& next = m_desktop->start(QStringLiteral(NAMFEX_PROGRAM), newPaths);
+        const QString nextWindow = m_desktop->waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY2(!nextWindow.isEmpty(), "the start opened no window");
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard("UTF8_STRING"), newList, WaitMs);
+        QCOMPARE(next.state(), QProcess::Running);
+
+        // The old window ends once the paste is done, and leaves the new list in place.
+        QVERIFY(reader.waitForFinished(WaitMs + 40000));
+        QVERIFY(old->waitForFinished(WaitMs + 40000));
+        QCOMPARE(old->exitCode(), 0);
+        QCOMPARE(clipboard("UTF8_STRING"), newList);
+        end(next, nextWindow, QStringLiteral("Ende"));
+        QCOMPARE(holders().size(), 1);
+        QCOMPARE(clipboard(), newList);
+        copyElsewhere("danach");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+    }
+
+    void signalEndsTheProgramFromEveryState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("confirmation hint") << "hint"
+                                           << "SIGTERM" << 1;
+        QTest::newRow("failure report") << "failure report"
+                                        << "SIGTERM" << 1;
+        QTest::newRow("message") << "message"
+                                 << "SIGHUP" << 1;
+        QTest::newRow("options dialog") << "options"
+                                        << "SIGTERM" << 1;
+        QTest::newRow("About dialog") << "about"
+                                      << "SIGINT" << 1;
+        // A drop whose progress window is showing: it once depended on the moment of the
+        // signal, so it runs several times.
+        QTest::newRow("progress window") << "progress"
+                                         << "SIGTERM" << 8;
+    }
+
+    // A signal ends the program whatever it shows, and the list it made stays on the clipboard.
+    void signalEndsTheProgramFromEveryState()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, signal);
+        QFETCH(int, runs);
+        test::TempTree tree{"Ordner/b.txt", "Ordner/a.txt"};
+        const QStringList paths{QString::fromStdString(tree.path("Ordner"))};
+        const QByteArray expected = listOf(paths);
+        QVERIFY(!expected.isEmpty());
+        if (state == QLatin1String("hint")) {
+            QtSettingsBackend backend;
+            QVERIFY(SettingsStore(backend).SaveValue(QStringLiteral("_SID200"), QString()));
+        }
+        const QString large =
+            state == QLatin1String("progress") ? QString::fromStdString(largeTree().root()) : QString();
+
+        for (int run = 0; run < runs; ++run) {
+            qInfo("run %d", run + 1);
+            QProcess* namfex = nullptr;
+            // The failure report comes with the list, for a part that could not be read.
+            const QStringList dropped = state == QLatin1String("failure report")
+                                            ? paths + QStringList{QString::fromStdString(tree.path("fehlt"))}
+                                            : paths;
+            const QString window = startAndDrop(namfex, dropped);
+            QVERIFY(!window.isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(clipboard("UTF8_STRING"), expected, WaitMs);
+
+            QString shown; // the window that is open when the signal comes
+            const auto waitFor = [&](const QString& title) {
+                QStringList found;
+                if (QTest::qWaitFor([&] { return !(found = otherWindows(title, window)).isEmpty(); }, WaitMs))
+                    shown = found.value(0);
+            };
+            if (state == QLatin1String("message")) {
+                int status = -1;
+                m_desktop->run(QStringLiteral(NAMFEX_PROGRAM), {"https://www.tavisko.example/"}, &status);
+                QCOMPARE(status, 0);
+                waitFor(QStringLiteral("Namfex!"));
+            } else if (state == QLatin1String("hint") || state == QLatin1String("failure report")) {
+                waitFor(QStringLiteral("Namfex!"));
+            } else if (state == QLatin1String("options")) {
+                m_desktop->pressKeys(window, QStringLiteral("alt+o"));
+                waitFor(QStringLiteral("Namfex! Optionen"));
+            } else if (state == QLatin1String("about")) {
+                m_desktop->pressKeys(window, QStringLiteral("alt+i"));
+                waitFor(QStringLiteral("Namfex! - Info"));
+            } else {
+                int status = -1;
+                m_desktop->run(QStringLiteral(NAMFEX_PROGRAM), QStringList(6, large), &status);
+                QCOMPARE(status, 0);
+                waitFor(QStringLiteral("Namfex!")); // the progress window
+            }
+            QVERIFY2(!shown.isEmpty(), qPrintable(state));
+
+            end(*namfex, window, signal);
+            QCOMPARE(holders().size(), 1);
+            QCOMPARE(clipboard(), expected);
+            copyElsewhere("weiter");
+            QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
+            m_desktop->stopAll();
+        }
+    }
+
+    void namfexListCopyOfAnEmptyList_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("mask matches nothing") << QStringList{"--mask", "nichts", "a.txt"};
+        QTest::newRow("empty folder, files only") << QStringList{"--files", "--recurse", "leer"};
+    }
+
+    // namfex-list --copy with nothing to copy leaves the clipboard alone, says so and exits 1.
+    void namfexListCopyOfAnEmptyList()
+    {
+        QFETCH(QStringList, arguments);
+        test::TempTree tree{"a.txt", "leer/"};
+        arguments.last() = QString::fromStdString(tree.path(arguments.last().toStdString()));
+        copyElsewhere("vorher");
+        int status = -1;
+        QByteArray errors;
+        const QByteArray out =
+            m_desktop->run(QStringLiteral(NAMFEX_LIST), QStringList{"--copy"} + arguments, &status, &errors);
+        QCOMPARE(status, 1);
+        QCOMPARE(out, QByteArray());
+        QCOMPARE(QString::fromUtf8(errors),
+                 QString::fromUtf8("namfex-list: Keine Namen gefunden – die Zwischenablage bleibt unverändert.\n"));
+        QVERIFY(holders().isEmpty());
+        QCOMPARE(clipboard(), QByteArray("vorher"));
+        // Without --copy an empty list prints nothing, as before.
+        QCOMPARE(m_desktop->run(QStringLiteral(NAMFEX_LIST), arguments, &status, &errors), QByteArray());
+        QCOMPARE(status, 0);
+        QCOMPARE(errors, QByteArray());
     }
 
     void clipboardManagerGetsTheList_data()

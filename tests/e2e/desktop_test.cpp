@@ -282,21 +282,22 @@ private slots:
         const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
         QVERIFY(!mainWindow.isEmpty());
 
-        // Files and folders: the list, sorted, bare names, CR LF after each.
-        QVERIFY(dragUntilTaken({QString::fromStdString(tree.path("Ordner"))}, mainWindow));
+        // Text that an editor drags as a move: refused while it hovers, so the editor keeps it.
+        const QByteArray before = clipboard();
+        for (const bool asMove : {true, false}) {
+            const QStringList arguments =
+                asMove ? QStringList{"--move", "--text", "nur Text"} : QStringList{"--text", "nur Text"};
+            QCOMPARE(m_desktop->drag(QStringLiteral(NAMFEX_DRAGSOURCE), arguments, mainWindow, PictureX, PictureY),
+                     QByteArray("none"));
+        }
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
+        QCOMPARE(clipboard(), before);
+
+        // Files and folders, also proposed as a move: taken as a copy (the source keeps them);
+        // the list, sorted, bare names, CR LF after each.
+        QVERIFY(dragUntilTaken({"--move", QString::fromStdString(tree.path("Ordner"))}, mainWindow));
         const QByteArray expected = "Alpha.txt\r\nbeta.txt\r\ngröße.txt\r\nZeta.txt\r\n";
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
-
-        // Plain text: only the message, the clipboard keeps the list.
-        QVERIFY(dragUntilTaken({"--text", "nur Text"}, mainWindow));
-        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Namfex!")).size(), 2, WaitMs);
-        QCOMPARE(clipboard(), expected);
-        QString message;
-        for (const QString& window : windows(QStringLiteral("Namfex!")))
-            if (window != mainWindow)
-                message = window;
-        pressKeys(message, QStringLiteral("Return"));
-        QTRY_COMPARE_WITH_TIMEOUT(windows(QStringLiteral("Namfex!")), QStringList{mainWindow}, WaitMs);
 
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
@@ -740,6 +741,31 @@ private slots:
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
         QVERIFY(!QFileInfo::exists(socketPath())); // a window that ends takes its socket with it
+    }
+
+    // While the confirmation is open, a drop onto the picture is taken (as a copy) and waits:
+    // once the confirmation is closed, its list follows.
+    void dropWhileTheConfirmationIsOpenFollowsIt()
+    {
+        test::TempTree tree{"A/a.txt", "B/b.txt"};
+        const auto item = [&](const char* name) { return QString::fromStdString(tree.path(name)); };
+        showHint(QStringLiteral("200"));
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+
+        QVERIFY(dragUntilTaken({item("A")}, mainWindow));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({item("A")}), WaitMs);
+        QVERIFY(!waitForDialog(mainWindow).isEmpty());
+        QCOMPARE(m_desktop->drag(QStringLiteral(NAMFEX_DRAGSOURCE), {item("B")}, mainWindow, PictureX, PictureY),
+                 QByteArray("copy"));
+        QTest::qWait(500);
+        QCOMPARE(clipboard(), listOf({item("A")})); // not before the confirmation is closed
+        closeDialog(mainWindow);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({item("B")}), WaitMs);
+        closeDialog(mainWindow);
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
     }
 
     // A window that was killed leaves its socket file behind; the next start replaces it.

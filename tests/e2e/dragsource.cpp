@@ -2,6 +2,7 @@
 // drops onto Namfex! under Xvfb:
 //   namfex_dragsource [--at X,Y] PATH...   drags the paths as a file list (text/uri-list)
 //   namfex_dragsource [--at X,Y] --text T  drags plain text
+// With --move after --at it proposes a move, as a text editor drags its selection.
 // When the drag has ended it prints the action the target took ("copy", "move", "link" or
 // "none"), and keeps running to answer the target's requests for the data until it is stopped.
 
@@ -18,7 +19,8 @@ namespace {
 class DragSource final : public QWidget
 {
 public:
-    explicit DragSource(std::function<QMimeData*()> makeData) : m_makeData(std::move(makeData))
+    DragSource(std::function<QMimeData*()> makeData, Qt::DropAction proposed)
+        : m_makeData(std::move(makeData)), m_proposed(proposed)
     {
         setWindowTitle(QStringLiteral("namfex-dragsource"));
         setFixedSize(120, 120);
@@ -31,7 +33,7 @@ protected:
             return;
         auto* drag = new QDrag(this);
         drag->setMimeData(m_makeData());
-        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, m_proposed);
         const char* name = action == Qt::CopyAction   ? "copy"
                            : action == Qt::MoveAction ? "move"
                            : action == Qt::LinkAction ? "link"
@@ -43,6 +45,7 @@ protected:
 
 private:
     std::function<QMimeData*()> m_makeData;
+    Qt::DropAction m_proposed;
 };
 
 } // namespace
@@ -56,6 +59,11 @@ int main(int argc, char* argv[])
         const QStringList xy = args.at(1).split(QLatin1Char(','));
         at = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
         args = args.mid(2);
+    }
+    Qt::DropAction proposed = Qt::CopyAction;
+    if (!args.isEmpty() && args.first() == QLatin1String("--move")) {
+        proposed = Qt::MoveAction;
+        args = args.mid(1);
     }
     std::function<QMimeData*()> makeData;
     if (args.size() == 2 && args.first() == QLatin1String("--text")) {
@@ -75,7 +83,7 @@ int main(int argc, char* argv[])
             return data;
         };
     }
-    DragSource source(makeData);
+    DragSource source(makeData, proposed);
     source.move(at);
     source.show();
     return QApplication::exec();

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -456,33 +457,40 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("takenWhileHovering"); // only what offers an address list
         const QString long1 = QString(200, QLatin1Char('x'));
-        QTest::newRow("text") << "text/plain" << QByteArray("/tmp/a.txt") << QString();
+        QTest::newRow("text") << "text/plain" << QByteArray("/tmp/a.txt") << QString() << false;
         QTest::newRow("web address") << "text/uri-list" << QByteArray("https://www.tavisko.example/\r\n")
-                                     << QStringLiteral("„https://www.tavisko.example/“ ist keine lokale Datei.");
+                                     << QStringLiteral("„https://www.tavisko.example/“ ist keine lokale Datei.") << true;
         QTest::newRow("file and web address") << "text/uri-list" << QByteArray("file:///tmp\r\nhttps://x.example/\r\n")
-                                              << QStringLiteral("„https://x.example/“ ist keine lokale Datei.");
+                                              << QStringLiteral("„https://x.example/“ ist keine lokale Datei.") << true;
         QTest::newRow("from the trash") << "text/uri-list" << QByteArray("trash:///Alte%20R%C3%A4te.txt\r\n")
-                                        << QStringLiteral("„trash:///Alte Räte.txt“ ist keine lokale Datei.");
+                                        << QStringLiteral("„trash:///Alte Räte.txt“ ist keine lokale Datei.") << true;
         QTest::newRow("a network share") << "text/uri-list"
                                          << QByteArray("file:///tmp\r\nsmb://server/Freigabe/a.txt\r\nsftp://h/b\r\n")
-                                         << QStringLiteral("„smb://server/Freigabe/a.txt“ ist keine lokale Datei.");
+                                         << QStringLiteral("„smb://server/Freigabe/a.txt“ ist keine lokale Datei.")
+                                         << true;
         QTest::newRow("another host's file") << "text/uri-list" << QByteArray("file://rechner/tmp/a\r\n")
-                                             << QStringLiteral("„file://rechner/tmp/a“ ist keine lokale Datei.");
+                                             << QStringLiteral("„file://rechner/tmp/a“ ist keine lokale Datei.") << true;
         QTest::newRow("no absolute path") << "text/uri-list" << QByteArray("file:Briefe/a.txt\r\n")
-                                          << QStringLiteral("„file:Briefe/a.txt“ ist keine gültige Adresse.");
+                                          << QStringLiteral("„file:Briefe/a.txt“ ist keine gültige Adresse.") << true;
+        // 100 characters shown: 49 before the "…", 50 after it.
         QTest::newRow("a long address") << "text/uri-list" << ("sftp://h/" + long1.toLatin1() + "\r\n")
-                                        << QStringLiteral("„sftp://h/") + long1.left(51) + QChar(0x2026) +
-                                               long1.left(39) + QStringLiteral("“ ist keine lokale Datei.");
-        QTest::newRow("only a comment") << "text/uri-list" << QByteArray("# file:///tmp\r\n") << QString();
-        QTest::newRow("nothing") << "application/x-unbekannt" << QByteArray("x") << QString();
+                                        << QStringLiteral("„sftp://h/") + long1.left(40) + QChar(0x2026) +
+                                               long1.left(50) + QStringLiteral("“ ist keine lokale Datei.")
+                                        << true;
+        QTest::newRow("only a comment") << "text/uri-list" << QByteArray("# file:///tmp\r\n") << QString() << true;
+        QTest::newRow("nothing") << "application/x-unbekannt" << QByteArray("x") << QString() << false;
     }
 
+    // What offers no address list is refused while it hovers; an address list that holds no
+    // file list gets the message and nothing else.
     void dropWithoutFileListOnlySaysSo()
     {
         QFETCH(QString, format);
         QFETCH(QByteArray, content);
         QFETCH(QString, reason);
+        QFETCH(bool, takenWhileHovering);
         MainWindow& window = openWindow();
         m_log.events.clear();
         m_hints.clear();
@@ -493,28 +501,228 @@ private slots:
 
         QMimeData data;
         data.setData(format, content);
-        QVERIFY(dropAndWait(data));
+        QCOMPARE(dropAndWait(data), takenWhileHovering);
 
-        QCOMPARE(m_log.events, QStringList{reason.isEmpty() ? NoFileList : NoFileList + QLatin1Char('\r') + reason});
+        // A drag refused while it hovers is not dropped: the drop does not reach the picture.
+        const QStringList said{reason.isEmpty() ? NoFileList : NoFileList + QLatin1Char('\r') + reason};
+        QCOMPARE(m_log.events, takenWhileHovering ? said : QStringList{});
         QCOMPARE(clipboardText(), Before);
         QVERIFY(!border);
         QVERIFY(m_hints.isEmpty());
     }
 
-    void dropOfNamesAllFilteredOutStillConfirms()
+    void dropWithNoNamesLeavesTheClipboardAlone_data()
     {
-        TempTree tree{"Rechnung.doc"};
-        store(QStringLiteral("Options"), QStringLiteral("10100101000110"));
-        store(QStringLiteral("Mask"), QStringLiteral("brief"));
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("feedback");
+        // Full paths, files only, not sorted, sub-folders walked.
+        const QString files = QStringLiteral("10100101000110");
+        QTest::newRow("mask matches nothing")
+            << files << "brief" << QStringList{"Rechnung.doc"} << QStringList{"beep", "sound", "information"};
+        QTest::newRow("empty folder, files only")
+            << files << "" << QStringList{"leer"} << QStringList{"beep", "sound", "information"};
+        QTest::newRow("every item refused")
+            << files << "" << QStringList{"a?b.txt"} << QStringList{"message", "beep", "sound", "information"};
+        QTest::newRow("every item unreadable")
+            << files << "" << QStringList{"fehlt.txt"} << QStringList{"beep", "sound", "message", "information"};
+    }
+
+    // However the list came out empty, the clipboard keeps what it held and the confirmation
+    // gives way to a message that says so; beep and sound are those of any finished drop.
+    void dropWithNoNamesLeavesTheClipboardAlone()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, mask);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, feedback);
+        TempTree tree{"Rechnung.doc", "leer/", "a?b.txt"};
+        store(QStringLiteral("Options"), options);
+        store(QStringLiteral("Mask"), mask);
         switchOffHint(QStringLiteral("100"));
         openWindow();
         m_log.events.clear();
+        QStringList paths;
+        for (const QString& item : items)
+            paths.append(QString::fromStdString(tree.path(item.toStdString())));
         QMimeData data;
-        data.setUrls(localUrls({QString::fromStdString(tree.path("Rechnung.doc"))}));
+        data.setUrls(localUrls(paths));
         QVERIFY(dropAndWait(data));
-        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasText());
-        QCOMPARE(clipboardText(), QString());
-        QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
+
+        QCOMPARE(clipboardText(), Before);
+        QCOMPARE(this->feedback(), feedback);
+        QCOMPARE(m_log.events.last(), QString::fromUtf8("information:Keine Namen gefunden – die Zwischenablage "
+                                                        "bleibt unverändert."));
+        QVERIFY(m_hints.isEmpty());
+    }
+
+    void dragsAreTakenAsCopiesOfFileListsOnly_data()
+    {
+        QTest::addColumn<bool>("fileList");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<bool>("taken");
+        const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+        const int all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QTest::newRow("file list, copy, move or link") << true << all << true;
+        QTest::newRow("file list, copy or move") << true << copyOrMove << true;
+        QTest::newRow("file list, copy only") << true << int(Qt::CopyAction) << true;
+        QTest::newRow("file list, move only") << true << int(Qt::MoveAction) << false;
+        QTest::newRow("file list, link only") << true << int(Qt::LinkAction) << false;
+        QTest::newRow("editor's text, copy or move") << false << copyOrMove << false;
+        QTest::newRow("editor's text, move only") << false << int(Qt::MoveAction) << false;
+    }
+
+    // A source told "move" deletes what it dragged (an editor its selected text): the picture
+    // takes a drag only while it carries a file list and offers a copy, and then always as a
+    // copy, whatever the source proposes. Everything else is refused, never moved.
+    void dragsAreTakenAsCopiesOfFileListsOnly()
+    {
+        QFETCH(bool, fileList);
+        QFETCH(int, offered);
+        QFETCH(bool, taken);
+        TempTree tree{"a.txt"};
+        switchOffHint(QStringLiteral("100"));
+        switchOffHint(QStringLiteral("200"));
+        MainWindow& window = openWindow();
+        QMimeData data;
+        if (fileList)
+            data.setUrls(localUrls({QString::fromStdString(tree.path("a.txt"))}));
+        else
+            data.setText(QStringLiteral("markierter Text"));
+        const auto actions = Qt::DropActions(offered);
+        const Qt::DropAction proposed = offered & Qt::MoveAction ? Qt::MoveAction : Qt::LinkAction;
+
+        // What the window system passes on: taken or not, and with which action.
+        const auto answer = [](const QDropEvent& event) {
+            return event.isAccepted() ? QString::number(event.dropAction()) : QStringLiteral("refused");
+        };
+        const QString expected = taken ? QString::number(Qt::CopyAction) : QStringLiteral("refused");
+        QDragEnterEvent enter(QPoint(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(proposed);
+        QApplication::sendEvent(window.Image1(), &enter);
+        QCOMPARE(answer(enter), expected);
+        QDragMoveEvent move(QPoint(30, 30), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(proposed);
+        QApplication::sendEvent(window.Image1(), &move);
+        QCOMPARE(answer(move), expected);
+        QDropEvent drop(QPointF(30, 30), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(proposed);
+        QApplication::sendEvent(window.Image1(), &drop);
+        QCOMPARE(answer(drop), expected);
+
+        QTRY_VERIFY(!window.isProcessingDrop());
+        QCOMPARE(clipboardText(), taken ? QStringLiteral("a.txt\r\n") : Before);
+        QVERIFY(m_log.matching(QStringLiteral("information:")).isEmpty());
+    }
+
+    // While the confirmation waits for the user, a drag onto the picture brings it to the
+    // front, and a drop is taken: it waits its turn like handed paths and runs once the
+    // confirmation is closed.
+    void dropWhileTheHintIsOpenWaitsItsTurn()
+    {
+        TempTree tree{"a/eins.txt", "b/zwei.txt"};
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow();
+        QMimeData second;
+        second.setUrls(localUrls({QString::fromStdString(tree.path("b"))}));
+        bool enterTaken = false, dropTaken = false, hintRaised = false;
+        QStringList clipboards;
+        m_dialogs.inspect = [&](QDialog& dialog) {
+            clipboards.append(clipboardText());
+            if (clipboards.size() == 1) {
+                // The hint lies behind another window: here, behind the main window.
+                window.activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), &window);
+                const auto actions = Qt::CopyAction | Qt::MoveAction;
+                QDragEnterEvent enter(QPoint(24, 24), actions, &second, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(window.Image1(), &enter);
+                enterTaken = enter.isAccepted();
+                hintRaised = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; });
+                QDropEvent drop(QPointF(24, 24), actions, &second, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(window.Image1(), &drop);
+                dropTaken = drop.isAccepted();
+                QTest::qWait(0);
+                clipboards.append(clipboardText()); // not before the hint is closed
+            }
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        };
+        QMimeData first;
+        first.setUrls(localUrls({QString::fromStdString(tree.path("a"))}));
+        QVERIFY(dropOn(window.Image1(), first));
+        QTRY_COMPARE(clipboards.size(), 3);
+        QTRY_VERIFY(!window.isProcessingDrop());
+
+        QVERIFY(enterTaken);
+        QVERIFY(hintRaised);
+        QVERIFY(dropTaken);
+        QCOMPARE(clipboards, (QStringList{"eins.txt\r\n", "eins.txt\r\n", "zwei.txt\r\n"}));
+        QCOMPARE(clipboardText(), QStringLiteral("zwei.txt\r\n"));
+    }
+
+    // The main window takes its events while the confirmation is open (so that drags reach
+    // it), but refuses the buttons as during the drop; "&Ende" closes the confirmation, then
+    // the window.
+    void endWhileTheHintIsOpenClosesBoth()
+    {
+        TempTree tree{"a/eins.txt"};
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow();
+        QStringList ran;
+        window.setOptionsAction([&ran] { ran.append(QStringLiteral("Optionen")); });
+        bool closedAtOnce = true, hintOpenAfterEnde = true;
+        m_dialogs.inspect = [&](QDialog& dialog) {
+            window.Btn(MainWindow::OptionsButton)->click();
+            window.Btn(MainWindow::EndButton)->click();
+            closedAtOnce = !window.isVisible();
+            hintOpenAfterEnde = dialog.isVisible();
+        };
+        m_log.events.clear();
+        QMimeData data;
+        data.setUrls(localUrls({QString::fromStdString(tree.path("a"))}));
+        QVERIFY(dropOn(window.Image1(), data));
+        QTRY_VERIFY(!window.isVisible());
+
+        QVERIFY(ran.isEmpty());
+        QVERIFY(!closedAtOnce);
+        QVERIFY(!hintOpenAfterEnde);
+        QCOMPARE(clipboardText(), QStringLiteral("eins.txt\r\n"));
+        QCOMPARE(m_log.matching(QStringLiteral("save:_Top=")).size(), 1);
+    }
+
+    // A message that waits for the user during a drop (a refused name) does not count as time
+    // the drop took: a drop of three items shows no progress window, neither behind the
+    // message nor after it.
+    void messageWaitingForTheUserDoesNotOpenTheProgressWindow()
+    {
+        TempTree tree{"a?b.txt", "c.txt", "d.txt"};
+        switchOffHint(QStringLiteral("100"));
+        switchOffHint(QStringLiteral("200"));
+        MainWindow& window = openWindow();
+        bool appeared = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] { appeared = appeared || window.progressDialog(); });
+        probe.start(0);
+        int turnsDuringMessage = 0;
+        m_messages.onMessage = [&] {
+            // The user reads the message while the window's timers keep running: the
+            // progress clock (four turns a second) gets ample turns to fire meanwhile.
+            QTimer turns;
+            connect(&turns, &QTimer::timeout, [&] { ++turnsDuringMessage; });
+            turns.start(50);
+            QVERIFY(QTest::qWaitFor([&] { return turnsDuringMessage >= 20; }));
+        };
+        QMimeData data;
+        data.setUrls(
+            localUrls({QString::fromStdString(tree.path("a?b.txt")), QString::fromStdString(tree.path("c.txt")),
+                       QString::fromStdString(tree.path("d.txt"))}));
+        QVERIFY(dropAndWait(data));
+        m_messages.onMessage = nullptr;
+
+        QCOMPARE(turnsDuringMessage, 20);
+        QVERIFY(!appeared);
+        QCOMPARE(m_log.matching(QStringLiteral("message:")).size(), 1);
+        QCOMPARE(clipboardText(), QStringLiteral("c.txt\r\nd.txt\r\n"));
     }
 
     // A probe timer stands for the window's repaints: during a large sorted drop it keeps
@@ -658,7 +866,7 @@ private slots:
         QVERIFY(dropAndWait(data));
         QCOMPARE(m_log.matching(QStringLiteral("message:")),
                  QStringList{QStringLiteral("message:") + RejectedNameMessage(tree.path("d") + "?/x.txt")});
-        QCOMPARE(clipboardText(), QString());
+        QCOMPARE(clipboardText(), Before); // nothing was taken: the clipboard keeps what it held
     }
 
     // Memory running out during a drop: the window says so, the clipboard keeps what it held,
@@ -1191,6 +1399,75 @@ private slots:
         QCOMPARE(feedback(), (QStringList{"save", "save"}));
         QCOMPARE(m_log.matching(QStringLiteral("save:_Top=")).size(), 1);
         QVERIFY(m_hints.isEmpty());
+    }
+
+    void messageBoxesOpenBesideTheWindowWithinTheScreen_data()
+    {
+        QTest::addColumn<bool>("nearCorner");
+        QTest::addColumn<bool>("failures");
+        QTest::newRow("message") << false << false;
+        QTest::newRow("failure report") << false << true;
+        QTest::newRow("failure report, window near the screen's corner") << true << true;
+    }
+
+    // A message box opens where the hints open, beside the main window rather than over it at
+    // the screen's edge, and stays on the screen. A failure report of deep paths stays small:
+    // its paths give way in their middle, the whole list is in the box's details.
+    void messageBoxesOpenBesideTheWindowWithinTheScreen()
+    {
+        QFETCH(bool, nearCorner);
+        QFETCH(bool, failures);
+        switchOffHint(QStringLiteral("100"));
+        MainWindow& window = openWindow();
+        const QRect screen = window.screen()->availableGeometry();
+        if (nearCorner)
+            window.move(screen.right() - 80, screen.bottom() - 200);
+        QtMessageSink sink(QStringLiteral("Namfex!"));
+        sink.setParentWindow(&window);
+
+        std::vector<Failure> report;
+        std::string deep;
+        for (int level = 0; level < 60; ++level)
+            deep += "/Ordner mit einem recht langen Namen " + std::to_string(level);
+        for (int i = 0; i < 12; ++i)
+            report.push_back({Failure::Kind::Listing, deep + "/Ende " + std::to_string(i), FsError::Access, 13});
+
+        QRect placed;
+        QString text, details;
+        int looks = 0;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || ++looks < 3) // placed once shown and sized
+                return;
+            placed = box->frameGeometry();
+            text = box->text();
+            details = box->detailedText();
+            box->close();
+        });
+        look.start();
+        if (failures)
+            sink.showDetailedMessage(FailureReport(report, 80), FailureDetails(report));
+        else
+            sink.showInformation(QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen."));
+        look.stop();
+
+        QVERIFY(!placed.isEmpty());
+        QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(placed.x())
+                                                         .arg(placed.y())
+                                                         .arg(placed.width())
+                                                         .arg(placed.height())));
+        if (!nearCorner)
+            QCOMPARE(placed.topLeft(), window.pos() + QPoint(80, 53)); // 1200 and 800 twips, as the hints
+        if (!failures)
+            return;
+        QVERIFY(text.contains(QStringLiteral("…")));
+        QVERIFY(!text.contains(QString::fromStdString(deep)));
+        QCOMPARE(text.count(QStringLiteral("Inhalt nicht lesbar")), 10);
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(details.contains(QString::fromStdString(deep + "/Ende " + std::to_string(i) + ":")));
     }
 
     void onlyThePictureTakesDrops()

@@ -88,10 +88,18 @@ class LoggingMessages final : public MessageSink
 {
 public:
     explicit LoggingMessages(EventLog& log) : m_log(log) {}
-    void showMessage(const QString& text) override { m_log.add(QStringLiteral("message:") + text); }
-    void showInformation(const QString& text) override { m_log.add(QStringLiteral("information:") + text); }
+    void showMessage(const QString& text) override { shown(QStringLiteral("message:") + text); }
+    void showInformation(const QString& text) override { shown(QStringLiteral("information:") + text); }
+    // Called while a message is "open", as a user would take a while to read it.
+    std::function<void()> onMessage;
 
 private:
+    void shown(const QString& event)
+    {
+        m_log.add(event);
+        if (onMessage)
+            onMessage();
+    }
     EventLog& m_log;
 };
 

@@ -203,30 +203,40 @@ public:
     bool dragUntilTaken(const QString& dragSource, const QStringList& arguments, const QString& target, int x, int y)
     {
         for (int attempt = 0; attempt < 10; ++attempt) {
-            QProcess& source = start(dragSource, QStringList{"--at", "400,300"} + arguments);
-            const QString window = waitForWindow(QStringLiteral("namfex-dragsource"));
-            const QString steps =
-                QStringLiteral("mousemove --window %1 60 60 sleep 0.3 mousedown 1 sleep 0.3 "
-                               "mousemove_relative -- -20 -20 sleep 0.1 mousemove_relative -- -60 -40 sleep 0.1 "
-                               "mousemove_relative -- -80 -60 sleep 0.1 mousemove --window %2 10 20 sleep 0.1 "
-                               "mousemove --window %2 25 35 sleep 0.1 mousemove --window %2 %3 %4 sleep 0.3 "
-                               "mousemove --window %2 %5 %6 sleep 0.3 mouseup 1")
-                    .arg(window, target)
-                    .arg(x)
-                    .arg(y)
-                    .arg(x + 1)
-                    .arg(y + 1);
-            if (status(QStringLiteral("xdotool"), steps.split(QLatin1Char(' '))) != 0)
-                return false;
-            QByteArray result;
-            if (!QTest::qWaitFor([&] { return (result += source.readAllStandardOutput()).contains('\n'); }, WaitMs))
-                return false;
-            if (result.trimmed() == "copy")
+            if (drag(dragSource, arguments, target, x, y) == "copy")
                 return true;
-            stop(source);
             QTest::qWait(500);
         }
         return false;
+    }
+
+    // Drags once from a new `dragSource` onto the point (x, y) of `target`; returns what the
+    // target took ("copy", "move", "link", "none"), empty when the drag did not happen. A source
+    // whose drop was taken stays to hand over the data and is stopped by stopAll().
+    QByteArray drag(const QString& dragSource, const QStringList& arguments, const QString& target, int x, int y)
+    {
+        QProcess& source = start(dragSource, QStringList{"--at", "400,300"} + arguments);
+        const QString window = waitForWindow(QStringLiteral("namfex-dragsource"));
+        const QString steps =
+            QStringLiteral("mousemove --window %1 60 60 sleep 0.3 mousedown 1 sleep 0.3 "
+                           "mousemove_relative -- -20 -20 sleep 0.1 mousemove_relative -- -60 -40 sleep 0.1 "
+                           "mousemove_relative -- -80 -60 sleep 0.1 mousemove --window %2 10 20 sleep 0.1 "
+                           "mousemove --window %2 25 35 sleep 0.1 mousemove --window %2 %3 %4 sleep 0.3 "
+                           "mousemove --window %2 %5 %6 sleep 0.3 mouseup 1")
+                .arg(window, target)
+                .arg(x)
+                .arg(y)
+                .arg(x + 1)
+                .arg(y + 1);
+        if (status(QStringLiteral("xdotool"), steps.split(QLatin1Char(' '))) != 0)
+            return {};
+        QByteArray result;
+        if (!QTest::qWaitFor([&] { return (result += source.readAllStandardOutput()).contains('\n'); }, WaitMs))
+            return {};
+        result = result.trimmed();
+        if (result != "copy")
+            stop(source);
+        return result;
     }
 
 private:
