@@ -61,13 +61,20 @@ struct OptionLayout
 };
 
 constexpr OptionLayout Options[] = {
-    {OptFileNames, {180, 300, 1815, 195}},   {OptDirNames, {180, 660, 1635, 195}},
-    {OptAllNames, {180, 1020, 4065, 195}},   {OptIgnoreSubdirs, {180, 300, 4695, 195}},
-    {OptScanSubdirs, {180, 660, 4545, 195}}, {OptNoPath, {180, 300, 4125, 195}},
-    {OptFullPath, {180, 660, 3945, 255}},    {OptCaseKeep, {165, 300, 1935, 255}},
-    {OptUpperCase, {165, 660, 4545, 255}},   {OptLowerCase, {165, 1020, 4665, 255}},
-    {OptNoSort, {180, 300, 3915, 195}},      {OptSortAlpha, {180, 660, 4305, 195}},
-    {OptOnTopYes, {180, 330, 1635, 195}},    {OptOnTopNo, {180, 690, 1635, 195}},
+    {OptFileNames, {180, 300, 1815, 195}},     // name types
+    {OptDirNames, {180, 660, 1635, 195}},      // name types
+    {OptAllNames, {180, 1020, 4065, 195}},     // name types
+    {OptIgnoreSubdirs, {180, 300, 4695, 195}}, // sub-directories
+    {OptScanSubdirs, {180, 660, 4545, 195}},   // sub-directories
+    {OptNoPath, {180, 300, 4125, 195}},        // list structure
+    {OptFullPath, {180, 660, 3945, 255}},      // list structure
+    {OptCaseKeep, {165, 300, 1935, 255}},      // case
+    {OptUpperCase, {165, 660, 4545, 255}},     // case
+    {OptLowerCase, {165, 1020, 4665, 255}},    // case
+    {OptNoSort, {180, 300, 3915, 195}},        // sorting
+    {OptSortAlpha, {180, 660, 4305, 195}},     // sorting
+    {OptOnTopYes, {180, 330, 1635, 195}},      // always on top
+    {OptOnTopNo, {180, 690, 1635, 195}},       // always on top
 };
 
 // The caption of flag `flag`'s button.
