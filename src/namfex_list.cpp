@@ -14,7 +14,6 @@
 #include "platform/settingsbackend.h"
 
 #include <QtGlobal>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>

@@ -10,10 +10,13 @@
 //      raise OptionCount: the flags are stored as one digit each of the option text, in index
 //      order, so existing indexes never move;
 //   2. add one ChoiceGroup(...) (or TextOption(...)) entry at the end of OptionTable;
-//   3. give its buttons and frame their place in the options dialog's layout and, when it has
-//      switches, describe them in namfex-list's usage and help texts.
+//   3. give its buttons and frame their place in the options dialog's layout; describe its
+//      switches in namfex-list's usage and help texts; a text option also needs its member in
+//      OptionSet, read in ReadStoredOptions.
+// namfex-list accepts the switches and the dialog takes the captions from the table itself.
 // The option table test checks the whole table: every flag in exactly one group, each default
-// one of its group's flags, every switch and caption unique.
+// one of its group's flags, every switch and caption unique; the namfex-list test checks that
+// each switch is in the help and acts like its option text.
 
 #include <array>
 #include <cstddef>
