@@ -6,6 +6,7 @@
 #include "collect/dropmessages.h"
 #include "collect/dropprocessor.h"
 #include "options/optionpersistence.h"
+#include "options/optiontable.h"
 #include "options/settingsstore.h"
 #include "platform/clipboardholder.h"
 #include "platform/filesystem.h"
@@ -13,7 +14,6 @@
 #include "platform/settingsbackend.h"
 
 #include <QtGlobal>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -55,30 +55,6 @@ constexpr char Help[] =
     "Zwischenablage gestellt werden konnte, 2 bei falschem Aufruf oder, mit --copy, ohne X-Anzeige.\n"
     "Auch eine Adresse, die keine lokale Datei nennt, ist ein falscher Aufruf.\n"
     "Die Einstellungen bleiben unberührt, die Zwischenablage ohne --copy auch.\n";
-
-// Each switch selects one button of its group.
-struct Switch
-{
-    const char* name;
-    OptionFlag chosen;
-    OptionFlag other1;
-    int other2; // -1 for groups of two
-};
-
-constexpr Switch Switches[] = {
-    {"--sort", OptSortAlpha, OptNoSort, -1},
-    {"--no-sort", OptNoSort, OptSortAlpha, -1},
-    {"--full-path", OptFullPath, OptNoPath, -1},
-    {"--no-path", OptNoPath, OptFullPath, -1},
-    {"--files", OptFileNames, OptDirNames, OptAllNames},
-    {"--dirs", OptDirNames, OptFileNames, OptAllNames},
-    {"--all", OptAllNames, OptDirNames, OptFileNames},
-    {"--keep-case", OptCaseKeep, OptUpperCase, OptLowerCase},
-    {"--upper", OptUpperCase, OptCaseKeep, OptLowerCase},
-    {"--lower", OptLowerCase, OptCaseKeep, OptUpperCase},
-    {"--recurse", OptScanSubdirs, OptIgnoreSubdirs, -1},
-    {"--no-recurse", OptIgnoreSubdirs, OptScanSubdirs, -1},
-};
 
 // Writes to a stream and makes sure it arrived: the output may be a full disk or a closed
 // pipe. Returns 0 or the error number.
@@ -168,12 +144,16 @@ void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 // The switches of this program, read by the reader namfex shares.
 std::vector<KnownSwitch> OwnSwitches()
 {
-    std::vector<KnownSwitch> own{{"--options", KnownSwitch::WithValue},
-                                 {"--mask", KnownSwitch::WithValue},
-                                 {"--copy", KnownSwitch::Flag},
-                                 {"-h", KnownSwitch::Help}};
-    for (const Switch& s : Switches)
-        own.push_back({s.name, KnownSwitch::Flag});
+    std::vector<KnownSwitch> own{
+        {"--options", KnownSwitch::WithValue}, {"--copy", KnownSwitch::Flag}, {"-h", KnownSwitch::Help}};
+    // Each choice of the option table selects its flag; a text option takes the next argument.
+    for (const OptionGroup& group : OptionTable) {
+        if (!group.textSwitch.empty())
+            own.push_back({group.textSwitch, KnownSwitch::WithValue});
+        for (const OptionChoice& choice : group.choices())
+            if (!choice.listSwitch.empty())
+                own.push_back({choice.listSwitch, KnownSwitch::Flag});
+    }
     return own;
 }
 
@@ -182,7 +162,7 @@ int run(int argc, char** argv)
 {
     std::optional<QString> optionText;
     std::optional<QString> mask;
-    std::vector<const Switch*> switches;
+    std::vector<OptionFlag> chosen;
     bool copy = false;
 
     const std::vector<KnownSwitch> own = OwnSwitches();
@@ -209,11 +189,12 @@ int run(int argc, char** argv)
     for (const auto& [name, value] : line.switches) {
         if (name == "--copy") {
             copy = true;
-        } else if (name == "--options" || name == "--mask") {
-            (name == "--options" ? optionText : mask) = QString::fromLocal8Bit(value);
-        } else {
-            switches.push_back(std::find_if(std::begin(Switches), std::end(Switches),
-                                            [&](const Switch& s) { return name == s.name; }));
+        } else if (name == "--options") {
+            optionText = QString::fromLocal8Bit(value);
+        } else if (name == OptionTable[MaskOption].textSwitch) {
+            mask = QString::fromLocal8Bit(value);
+        } else if (const OptionChoice* choice = ChoiceOfSwitch(name)) {
+            chosen.push_back(choice->flag);
         }
     }
     const std::vector<std::string>& paths = line.paths;
@@ -246,12 +227,8 @@ int run(int argc, char** argv)
         options.flags = ParseOptionText(*optionText);
     if (mask)
         options.mask = *mask;
-    for (const Switch* s : switches) {
-        options.flags[s->chosen] = 1;
-        options.flags[s->other1] = 0;
-        if (s->other2 >= 0)
-            options.flags[s->other2] = 0;
-    }
+    for (const OptionFlag flag : chosen)
+        SelectOption(options.flags, flag);
 
     StdoutSink output;
     HolderText holderText;

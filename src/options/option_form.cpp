@@ -28,58 +28,63 @@ constexpr int ClientWidth = 10155;
 constexpr int ClientHeight = 5895;
 constexpr float PlacementOffset = 700.0f;
 
-constexpr int MaskFrame = 6;
-
 struct Box
 {
     int left, top, width, height;
 };
 
+// The frame of each group of the option table, by the group's index; the caption is the
+// group's. In the order of the focus chain around them: the left column top to bottom, then
+// the right.
 struct FrameLayout
 {
-    int index;
-    const char* caption;
+    int group;
     Box box;
 };
 
-// In the order of the focus chain around them: the left column top to bottom, then the right.
 constexpr FrameLayout Frames[] = {
-    {6, "Welche Dateinamen sollen berücksichtigt werden?", {90, 90, 4905, 2235}},
-    {2, "Welche Namenstypen sollen übernommen werden?", {90, 2460, 4905, 1485}},
-    {5, "Wie sollen Unterverzeichnisse verarbeitet werden?", {90, 4110, 4905, 1035}},
-    {1, "Aufbau der Verzeichnis- und Dateiliste", {5130, 90, 4905, 1095}},
-    {3, "Schreibweise der Verzeichnis- und Dateinamen", {5130, 1320, 4905, 1455}},
-    {0, "Sortierung der Verzeichnis- und Dateinamen", {5130, 2910, 4875, 1065}},
-    {4, "Namfex-Fenster immer sichtbar halten", {5130, 4110, 4875, 1035}},
+    {MaskOption, {90, 90, 4905, 2235}},
+    {GroupOfFlag(OptFileNames), {90, 2460, 4905, 1485}},
+    {GroupOfFlag(OptScanSubdirs), {90, 4110, 4905, 1035}},
+    {GroupOfFlag(OptNoPath), {5130, 90, 4905, 1095}},
+    {GroupOfFlag(OptCaseKeep), {5130, 1320, 4905, 1455}},
+    {GroupOfFlag(OptSortAlpha), {5130, 2910, 4875, 1065}},
+    {GroupOfFlag(OptOnTopNo), {5130, 4110, 4875, 1035}},
 };
 
+// The place of each option button inside its group's frame; the caption is the choice's. In
+// focus order.
 struct OptionLayout
 {
-    int index;
-    const char* caption;
-    Box box; // inside the frame of the option's group
+    OptionFlag flag;
+    Box box;
 };
 
-// In focus order.
 constexpr OptionLayout Options[] = {
-    {OptFileNames, "&Dateinamen", {180, 300, 1815, 195}},
-    {OptDirNames, "&Verzeichnisnamen", {180, 660, 1635, 195}},
-    {OptAllNames, "Datei- &und Verzeichnisnamen", {180, 1020, 4065, 195}},
-    {OptIgnoreSubdirs, "&Ignorieren", {180, 300, 4695, 195}},
-    {OptScanSubdirs, "Den Inhalt von Unterver&zeichnisse ermitteln", {180, 660, 4545, 195}},
-    {OptNoPath, "&Ohne Pfadangaben", {180, 300, 4125, 195}},
-    {OptFullPath, "Mit komplettem &Pfad", {180, 660, 3945, 255}},
-    {OptCaseKeep, "&Nicht ändern", {165, 300, 1935, 255}},
-    {OptUpperCase, "&Alle Namen in Großbuchstaben wandeln", {165, 660, 4545, 255}},
-    {OptLowerCase, "&Alle Namen in Kleinbuchstaben wandeln", {165, 1020, 4665, 255}},
-    {OptNoSort, "&Keine Sortierung", {180, 300, 3915, 195}},
-    {OptSortAlpha, "&Alphabethisch ordnen", {180, 660, 4305, 195}},
-    {OptOnTopYes, "&Ja", {180, 330, 1635, 195}},
-    {OptOnTopNo, "&Nein", {180, 690, 1635, 195}},
+    {OptFileNames, {180, 300, 1815, 195}},     // name types
+    {OptDirNames, {180, 660, 1635, 195}},      // name types
+    {OptAllNames, {180, 1020, 4065, 195}},     // name types
+    {OptIgnoreSubdirs, {180, 300, 4695, 195}}, // sub-directories
+    {OptScanSubdirs, {180, 660, 4545, 195}},   // sub-directories
+    {OptNoPath, {180, 300, 4125, 195}},        // list structure
+    {OptFullPath, {180, 660, 3945, 255}},      // list structure
+    {OptCaseKeep, {165, 300, 1935, 255}},      // case
+    {OptUpperCase, {165, 660, 4545, 255}},     // case
+    {OptLowerCase, {165, 1020, 4665, 255}},    // case
+    {OptNoSort, {180, 300, 3915, 195}},        // sorting
+    {OptSortAlpha, {180, 660, 4305, 195}},     // sorting
+    {OptOnTopYes, {180, 330, 1635, 195}},      // always on top
+    {OptOnTopNo, {180, 690, 1635, 195}},       // always on top
 };
 
-// The option group (and so the frame) of each flag.
-constexpr int GroupOf[OptionCount] = {0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 5, 5};
+// The caption of flag `flag`'s button.
+QString choiceCaption(OptionFlag flag)
+{
+    for (const OptionChoice& choice : OptionTable[GroupOfFlag(flag)].choices())
+        if (choice.flag == flag)
+            return OptionTableText(choice.caption);
+    return QString();
+}
 
 const char MaskTip[] = "Um zum Beispiel nur Word-Dokumente zu berücksichtigen geben Sie folgende Maske ein: "
                        ".doc\\n\\nUm dagegen alle Dateinamen, die das Wort ''Rechnung'' enthalten, zu "
@@ -150,18 +155,20 @@ void OptionForm::buildControls()
     setFixedSize(Twips::controlRect(0, 0, ClientWidth, ClientHeight).size());
 
     for (const FrameLayout& layout : Frames) {
-        auto* frame = new QGroupBox(QString::fromUtf8(layout.caption), this);
+        auto* frame = new QGroupBox(OptionTableText(OptionTable[layout.group].caption), this);
         frame->setFont(dialogFont(true));
         frame->setStyleSheet(QString::fromLatin1(FrameStyle));
         frame->setGeometry(twipsRect(layout.box));
-        m_frame[layout.index] = frame;
+        m_frame[layout.group] = frame;
     }
-    for (int group = 0; group < static_cast<int>(m_group.size()); ++group) {
+    for (int group = 0; group < OptionGroupCount; ++group) {
+        if (OptionTable[group].kind != OptionGroup::Choice)
+            continue;
         m_group[group] = new QButtonGroup(this);
         m_group[group]->setExclusive(true);
     }
 
-    QGroupBox* maskFrame = m_frame[MaskFrame];
+    QGroupBox* maskFrame = m_frame[MaskOption];
     m_label[0] = new QLabel(QStringLiteral("Aktuelle Auswahlmaske: "), maskFrame);
     m_label[0]->setGeometry(twipsRect({180, 450, 1770, 195}));
     m_maske = new QLineEdit(maskFrame);
@@ -176,13 +183,13 @@ void OptionForm::buildControls()
     m_label[1]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     for (const OptionLayout& layout : Options) {
-        const int group = GroupOf[layout.index];
-        auto* button = new QRadioButton(QString::fromUtf8(layout.caption), m_frame[group]);
+        const int group = GroupOfFlag(layout.flag);
+        auto* button = new QRadioButton(choiceCaption(layout.flag), m_frame[group]);
         button->setFont(dialogFont(false));
         place(button, layout.box);
-        m_group[group]->addButton(button, layout.index);
-        m_opt[layout.index] = button;
-        connect(button, &QAbstractButton::clicked, this, [this, index = layout.index] { Opt_Click(index); });
+        m_group[group]->addButton(button, layout.flag);
+        m_opt[layout.flag] = button;
+        connect(button, &QAbstractButton::clicked, this, [this, index = layout.flag] { Opt_Click(index); });
     }
 
     m_image = new ClickablePicture(QStringLiteral(":/namfex/banner_options.png"), false, this);
@@ -212,8 +219,8 @@ void OptionForm::buildControls()
     QWidget::setTabOrder(previous, m_command[1]);
     previous = m_command[1];
     for (const OptionLayout& layout : Options) {
-        QWidget::setTabOrder(previous, m_opt[layout.index]);
-        previous = m_opt[layout.index];
+        QWidget::setTabOrder(previous, m_opt[layout.flag]);
+        previous = m_opt[layout.flag];
     }
     QWidget::setTabOrder(previous, m_command[0]);
     m_maske->setFocus(Qt::OtherFocusReason);
@@ -244,7 +251,7 @@ void OptionForm::deselect(int index)
 {
     // An exclusive group refuses to deselect its selected button: lift that for the moment,
     // so that a frame can show no selection at all.
-    QButtonGroup* group = m_group[GroupOf[index]];
+    QButtonGroup* group = m_group[GroupOfFlag(index)];
     group->setExclusive(false);
     m_opt[index]->setChecked(false);
     group->setExclusive(true);

@@ -81,8 +81,8 @@ private:
     DocumentOpener& m_opener;
     bool m_filling = false;
 
-    std::array<QGroupBox*, 7> m_frame{};
-    std::array<QButtonGroup*, 6> m_group{};
+    std::array<QGroupBox*, OptionGroupCount> m_frame{};    // by option group
+    std::array<QButtonGroup*, OptionGroupCount> m_group{}; // by option group; none for a text option
     std::array<QRadioButton*, OptionCount> m_opt{};
     std::array<QLabel*, 2> m_label{};
     std::array<QPushButton*, 2> m_command{};

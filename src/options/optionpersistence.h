@@ -6,7 +6,8 @@ namespace namfex {
 
 class SettingsStore;
 
-// The option set as stored: "Options" (default "01010101000110") and "Mask" (default empty).
+// The option set as stored: "Options" and "Mask", each with its default from the option table
+// when it is not stored.
 OptionSet ReadStoredOptions(const SettingsStore& store);
 
 } // namespace namfex

@@ -21,4 +21,13 @@ QString BuildOptionText(const OptionFlags& flags)
     return text;
 }
 
+void SelectOption(OptionFlags& flags, OptionFlag flag)
+{
+    const int group = GroupOfFlag(flag);
+    if (group < 0)
+        return;
+    for (const OptionChoice& choice : OptionTable[group].choices())
+        flags[choice.flag] = choice.flag == flag ? 1 : 0;
+}
+
 } // namespace namfex

@@ -1,36 +1,21 @@
 #pragma once
 
+#include "options/optiontable.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace namfex {
 
-// The fourteen option flags, indexed like the option buttons of the options dialog.
-// Groups: sorting (0-1), list structure (2-3), name types (4-6), case (7-9),
-// always on top (10-11), sub-directories (12-13).
-enum OptionFlag : int {
-    OptNoSort = 0,
-    OptSortAlpha = 1,
-    OptFullPath = 2,
-    OptNoPath = 3,
-    OptDirNames = 4,
-    OptFileNames = 5,
-    OptAllNames = 6,
-    OptCaseKeep = 7,
-    OptUpperCase = 8,
-    OptLowerCase = 9,
-    OptOnTopYes = 10,
-    OptOnTopNo = 11,
-    OptScanSubdirs = 12,
-    OptIgnoreSubdirs = 13,
-};
-
-inline constexpr int OptionCount = 14;
 using OptionFlags = std::array<std::int16_t, OptionCount>;
 
-// Sorted, without path, file names only, case unchanged, not on top, sub-directories walked.
-inline constexpr char DefaultOptionText[] = "01010101000110";
+// A text of the option table (UTF-8) as a string; the empty text gives the null string.
+inline QString OptionTableText(std::string_view utf8)
+{
+    return utf8.empty() ? QString() : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 // Flag i is the numeric value of character i+1 of the text: a digit gives its value, any
 // other character or a position past the end gives 0. Characters after the 14th are ignored.
@@ -39,12 +24,15 @@ OptionFlags ParseOptionText(const QString& text);
 // Fourteen characters, "1" for a set (nonzero) flag and "0" for a clear one.
 QString BuildOptionText(const OptionFlags& flags);
 
+// Sets `flag` and clears the other flags of its group; the other groups stay as they are.
+void SelectOption(OptionFlags& flags, OptionFlag flag);
+
 // The whole configuration of a drop: the flags and the file-name mask.
 struct OptionSet
 {
     OptionFlags flags = ParseOptionText(QString::fromLatin1(DefaultOptionText));
     // Looked for, case ignored, in the name of a directly dropped file; empty lets every file pass.
-    QString mask;
+    QString mask = OptionTableText(OptionTable[MaskOption].defaultText);
 
     bool isSet(OptionFlag flag) const { return flags[flag] != 0; }
 };

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "options/optiontable.h"
+
 #include <QString>
 
 namespace namfex {
 
 class SettingsBackend;
 
-// Every key the program stores, with its owner's reading default.
+// Every key the program stores, with its owner's reading default (the options' keys and
+// defaults are in the option table).
 namespace SettingsKey {
-inline const QString Options = QStringLiteral("Options"); // the 14-character option text
-inline const QString Mask = QStringLiteral("Mask");       // the file-name mask as typed
-inline const QString Top = QStringLiteral("_Top");        // main window's top edge, twips
-inline const QString Left = QStringLiteral("_Left");      // main window's left edge, twips
-inline const QString HintPrefix = QStringLiteral("_SID"); // + hint id: version that hides the hint
+inline const QString Options = QString::fromLatin1(OptionTextKey); // the 14-character option text
+inline const QString Mask = QString::fromLatin1(MaskKey);          // the file-name mask as typed
+inline const QString Top = QStringLiteral("_Top");                 // main window's top edge, twips
+inline const QString Left = QStringLiteral("_Left");               // main window's left edge, twips
+inline const QString HintPrefix = QStringLiteral("_SID");          // + hint id: version that hides the hint
 } // namespace SettingsKey
 
 namespace SettingsDefault {

@@ -1,3 +1,4 @@
+#include "options/optionset.h"
 #include "support/fifotrap.h"
 #include "support/memorylimit.h"
 #include "support/settingsfile.h"
@@ -442,6 +443,36 @@ TEST(NamfexListTest, CopyWithoutDisplayIsRefused)
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
               QStringLiteral("namfex-list: Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die "
                              "Zwischenablage gestellt werden.\n"));
+}
+
+// Every switch of the option table is described in the help and does what the option text with
+// its flag selected (and the rest of its group cleared) does.
+TEST(NamfexListTest, EverySwitchOfTheOptionTableActsLikeItsOptionText)
+{
+    TempTree tree{"B/", "B/x.Txt", "B/Unter/", "B/Unter/y.txt", "a.TXT", "C.txt"};
+    // The folder and a file in it dropped directly: some name comes out whatever the options.
+    const QString root = q(tree.root());
+    const QString file = q(tree.path("a.TXT"));
+    const ListerRun help = runLister({"--help"});
+    for (const namfex::OptionGroup& group : namfex::OptionTable) {
+        for (const namfex::OptionChoice& choice : group.choices()) {
+            if (choice.listSwitch.empty())
+                continue;
+            const QString name = q(std::string(choice.listSwitch));
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_TRUE(help.out.contains(QByteArray(choice.listSwitch.data(), qsizetype(choice.listSwitch.size()))));
+            for (const char* start : {"01010101000110", "10101010011001"}) {
+                SCOPED_TRACE(start);
+                namfex::OptionFlags flags = namfex::ParseOptionText(QString::fromLatin1(start));
+                namfex::SelectOption(flags, choice.flag);
+                const ListerRun bySwitch = runLister({"--options", QString::fromLatin1(start), name, root, file});
+                const ListerRun byText = runLister({"--options", namfex::BuildOptionText(flags), root, file});
+                EXPECT_EQ(bySwitch.exitCode, 0) << bySwitch.err.constData();
+                EXPECT_FALSE(bySwitch.out.isEmpty());
+                EXPECT_EQ(bySwitch.out, byText.out);
+            }
+        }
+    }
 }
 
 } // namespace
