@@ -542,7 +542,7 @@ TEST(FailureReportTest, LongPathsElidedInTheReportWholeInTheDetails)
         deep += "/Ordner mit einem langen Namen " + std::to_string(level);
     for (int i = 0; i < 12; ++i)
         failures.push_back({Failure::Kind::Listing, deep + "/Ende " + std::to_string(i), FsError::Access, 13});
-    const QString report = FailureReport(failures, 80);
+    const QString report = FailureReport(failures, 0, 80);
     for (const QString& line : report.split(QLatin1Char('\r'))) {
         if (line.contains(QStringLiteral("/Ende "))) { // the path, then its reason
             EXPECT_EQ(line.indexOf(QStringLiteral(": Inhalt nicht lesbar")), 80) << line.toStdString();
@@ -553,7 +553,7 @@ TEST(FailureReportTest, LongPathsElidedInTheReportWholeInTheDetails)
     EXPECT_TRUE(report.contains(QStringLiteral("/Ende 9: Inhalt nicht lesbar")));
     EXPECT_FALSE(report.contains(QStringLiteral("/Ende 10:")));
 
-    const QString details = FailureDetails(failures);
+    const QString details = FailureDetails(failures, 0);
     const QStringList lines = details.split(QLatin1Char('\r'));
     ASSERT_EQ(lines.size(), 12);
     for (int i = 0; i < 12; ++i)
