@@ -344,9 +344,10 @@ TEST(DirectoryWalkerTest, SlowFileSystemKeepsTheEventLoopServedAndStopsAtOnce)
         int stopAt; // -1: the walk runs to its end
     };
     const Case cases[] = {
-        {"ServedWhileTheWorkersList", -1, -1},
+        {"ServedWhileTheWorkersList", -1, -1}, // the pool sizes itself: many workers wait at once
         {"ServedWhileTwoWorkersList", 2, -1},
         {"ServedWhileItListsItself", 0, -1},
+        // Stopped at the third yield, while a listing is under way.
         {"StoppedWhileTheWorkersList", 16, 3},
         {"StoppedWhileItListsItself", 0, 3},
     };
@@ -390,7 +391,6 @@ TEST(DirectoryWalkerTest, SlowFileSystemKeepsTheEventLoopServedAndStopsAtOnce)
     }
     fs.setDelay({}, {});
 }
-
 
 // A stop while a worker is inside a request that does not end (a share that hangs) ends the
 // walk at once: the walk does not wait for that request. Once it ends, the worker goes

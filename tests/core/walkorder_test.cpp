@@ -22,8 +22,8 @@
 #include <unistd.h>
 
 using namespace namfex;
-using namfex::test::FakeFileSystem;
 using namfex::test::DirectoryYield;
+using namfex::test::FakeFileSystem;
 using namfex::test::TempTree;
 
 namespace {

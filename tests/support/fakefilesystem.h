@@ -405,8 +405,8 @@ private:
     std::condition_variable m_holdChanged;
     std::string m_holdFolder; // empty: nothing is held; guarded by m_holdMutex
     std::thread::id m_holdExempt;
-    int m_held = 0;     // requests held now; guarded
-    int m_releases = 0; // how often the held requests were let go; guarded
+    int m_held = 0;        // requests held now; guarded
+    int m_releases = 0;    // how often the held requests were let go; guarded
     bool m_pacing = false; // guarded by m_holdMutex, like the rest of pacing
     std::thread::id m_paceExempt;
     int m_paces = 0;
