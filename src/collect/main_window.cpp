@@ -206,6 +206,7 @@ MainWindow::MainWindow(MainWindowServices services)
     m_image->setToolTip(Image1Tip);
     connect(m_image, &DropImage::dropped, this, &MainWindow::receiveDrop);
     connect(m_image, &DropImage::dragEntered, this, &MainWindow::raiseHint);
+    m_modalWait->setObjectName(QStringLiteral("modalWait")); // found by name in the tests
     m_modalWait->setSingleShot(true);
     m_modalWait->setInterval(ModalWaitMs);
     connect(m_modalWait, &QTimer::timeout, this, &MainWindow::startWaitingPaths);

@@ -3,6 +3,7 @@
 #include "support/fakefilesystem.h"
 #include "support/recorders.h"
 #include "support/temptree.h"
+#include "support/walkyield.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <thread>
 
 using namespace namfex;
+using namfex::test::DirectoryYield;
 using namfex::test::FakeFileSystem;
 using namfex::test::TempTree;
 
@@ -24,14 +26,16 @@ TEST(DirectoryWalkerTest, ExampleTreeInWalkOrder)
 {
     // R lists A (dir), f1, B (dir), f2; A holds a1 and AA (holding aa1); B holds b1.
     FakeFileSystem fs{"/R/", "/R/A/", "/R/f1", "/R/B/", "/R/f2", "/R/A/a1", "/R/A/AA/", "/R/A/AA/aa1", "/R/B/b1"};
-    test::CountingYield yield;
+    DirectoryYield yield;
     DirectoryWalker walker(fs, yield);
+    walker.setProgress(&yield.progress);
     const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
     EXPECT_TRUE(outcome.failures.empty());
     EXPECT_EQ(toVector(walker.FoundFiles()),
               (std::vector<std::string>{"/R/f1", "/R/f2", "/R/B/b1", "/R/A/a1", "/R/A/AA/aa1"}));
     EXPECT_EQ(toVector(walker.FoundDirs()), (std::vector<std::string>{"/R/A", "/R/B", "/R/A/AA"}));
     EXPECT_EQ(yield.count, 4) << "one yield per directory";
+    EXPECT_EQ(yield.progress.folders, 4u);
     EXPECT_EQ(fs.attributeReads, 0) << "known entry types need no attribute reads";
 }
 
@@ -141,13 +145,20 @@ TEST(DirectoryWalkerTest, UnlistableDirectoryIsKeptReportedAndTheWalkGoesOn)
 
 TEST(DirectoryWalkerTest, AbandonedWhenTheYieldSaysSo)
 {
+    // Stopped at the yield after B, the second directory: whatever the yields in between, made
+    // while the walk waited for a worker, B's file is found and A's is not.
     FakeFileSystem fs{"/R/", "/R/A/", "/R/A/a", "/R/B/", "/R/B/b"};
-    test::CountingYield yield;
-    yield.abandonAt = 2;
-    DirectoryWalker walker(fs, yield);
-    const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
-    EXPECT_TRUE(outcome.abandoned);
-    EXPECT_EQ(toVector(walker.FoundFiles()), (std::vector<std::string>{"/R/B/b"}));
+    for (const int helpers : {0, 2, -1}) {
+        SCOPED_TRACE(helpers);
+        DirectoryYield yield(2);
+        DirectoryWalker walker(fs, yield);
+        walker.setHelperThreads(helpers);
+        walker.setProgress(&yield.progress);
+        const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
+        EXPECT_TRUE(outcome.abandoned);
+        EXPECT_EQ(toVector(walker.FoundFiles()), (std::vector<std::string>{"/R/B/b"}));
+        EXPECT_EQ(yield.count, 2);
+    }
 }
 
 TEST(DirectoryWalkerTest, LinksWithinAreListedOutsideEnteredEachDirectoryOnce)
@@ -244,76 +255,6 @@ TEST(DirectoryWalkerTest, LinksWithinAreListedOutsideEnteredEachDirectoryOnce)
     }
 }
 
-// A walk on a file system whose every request takes long: the walk's own thread keeps
-// serving the event loop while it waits, and a stop there ends the walk and its threads
-// without waiting for the rest of the listings under way.
-TEST(DirectoryWalkerTest, SlowFileSystemKeepsTheEventLoopServedAndStopsAtOnce)
-{
-    using namespace std::chrono;
-    // Folders of entries without a type: each listing is many requests in a row.
-    FakeFileSystem fs{"/R/"};
-    for (int d = 0; d < 4; ++d) {
-        fs.add("/R/d" + std::to_string(d) + "/");
-        for (int e = 0; e < 24; ++e) {
-            const std::string path = "/R/d" + std::to_string(d) + "/e" + std::to_string(e);
-            fs.add(path);
-            fs.setTypeUnknown(path);
-        }
-    }
-    struct TimedYield final : EventYield
-    {
-        bool yield() override
-        {
-            const steady_clock::time_point now = steady_clock::now();
-            longestGap = std::max(longestGap, now - last);
-            last = now;
-            if (++count == stopAt)
-                stoppedAt = now;
-            return count < stopAt;
-        }
-        steady_clock::time_point last = steady_clock::now();
-        steady_clock::duration longestGap{};
-        steady_clock::time_point stoppedAt;
-        int count = 0;
-        int stopAt = 0;
-    };
-    struct Case
-    {
-        const char* name;
-        int helpers;
-        milliseconds request;
-        int stopAt;
-        milliseconds longestGap; // between two yields, generous for a loaded machine
-    };
-    const Case cases[] = {
-        // Requests shorter than the serving interval, listings of half a second: served every
-        // 50 ms or so, here allowed twice the 100 ms that count as served for scheduling delays.
-        {"ServedWhileTheWorkersList", -1, milliseconds(20), 1000, milliseconds(200)},
-        {"ServedWhileItListsItself", 0, milliseconds(20), 1000, milliseconds(200)},
-        // Requests of a fifth of a second, a listing of five seconds: stopped within a quarter.
-        {"StoppedWhileTheWorkersList", 16, milliseconds(200), 3, milliseconds(450)},
-        {"StoppedWhileItListsItself", 0, milliseconds(200), 3, milliseconds(450)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs.setDelay(c.request, c.request);
-        TimedYield yield;
-        yield.stopAt = c.stopAt;
-        DirectoryWalker walker(fs, yield);
-        walker.setHelperThreads(c.helpers);
-        const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
-        const steady_clock::time_point end = steady_clock::now();
-        EXPECT_LE(yield.longestGap, c.longestGap);
-        if (c.stopAt < 1000) {
-            EXPECT_TRUE(outcome.abandoned);
-            EXPECT_LE(end - yield.stoppedAt, milliseconds(250) + c.request);
-        } else {
-            EXPECT_FALSE(outcome.abandoned);
-            EXPECT_EQ(walker.FoundFiles().size(), 96u);
-        }
-    }
-}
-
 // Stops the walk at one given yield; at the first one it waits until the file system holds
 // requests of the walk's workers, so that they are provably inside a request when the stop comes.
 struct StopWhileHeld final : EventYield
@@ -346,6 +287,110 @@ struct ReleaseAtEnd
         DirectoryWalker::waitForStragglers();
     }
 };
+
+// A walk on a file system whose every request takes long: the walk's own thread keeps
+// serving the event loop while it waits, and a stop there ends the walk and its threads
+// without waiting for the rest of the listings under way.
+//
+// The workers' requests are paced: each one ends only after the walk's own thread yielded, so
+// a walk that waits for a worker without serving the event loop never gets its listing (the
+// request gives up after long and the walk fails the test). The walk's own requests take
+// 20 ms each; between two of its yields it makes no more of them than fit into its serving
+// interval of 50 ms, and the two it makes before it starts timing.
+TEST(DirectoryWalkerTest, SlowFileSystemKeepsTheEventLoopServedAndStopsAtOnce)
+{
+    // Folders of entries without a type: each listing is many requests in a row.
+    FakeFileSystem fs{"/R/"};
+    for (int d = 0; d < 4; ++d) {
+        fs.add("/R/d" + std::to_string(d) + "/");
+        for (int e = 0; e < 24; ++e) {
+            const std::string path = "/R/d" + std::to_string(d) + "/e" + std::to_string(e);
+            fs.add(path);
+            fs.setTypeUnknown(path);
+        }
+    }
+    fs.setDelay(std::chrono::milliseconds(20), std::chrono::milliseconds(20));
+    // Counts the walk's own requests between two yields; at the yield that stops the walk it
+    // first waits until workers are inside a request, when it is to stop while they list.
+    struct CountingRequests final : EventYield
+    {
+        explicit CountingRequests(FakeFileSystem& fs) : fs(fs) {}
+        bool yield() override
+        {
+            const int requests = fs.walkThreadRequests.load();
+            longestGap = std::max(longestGap, requests - last);
+            last = requests;
+            if (++count != stopAt) {
+                fs.pace();
+                return true;
+            }
+            if (stopWhileWorkersList)
+                fs.waitUntilPaced(1);
+            requestsAtStop = requests;
+            return false;
+        }
+        FakeFileSystem& fs;
+        int last = 0;
+        int longestGap = 0; // the most requests of the walk's own thread between two yields
+        int count = 0;
+        int stopAt = -1;
+        bool stopWhileWorkersList = false;
+        int requestsAtStop = -1;
+    };
+    struct Case
+    {
+        const char* name;
+        int helpers;
+        int stopAt; // -1: the walk runs to its end
+    };
+    const Case cases[] = {
+        {"ServedWhileTheWorkersList", -1, -1}, // the pool sizes itself: many workers wait at once
+        {"ServedWhileTwoWorkersList", 2, -1},
+        {"ServedWhileItListsItself", 0, -1},
+        // Stopped at the third yield, while a listing is under way.
+        {"StoppedWhileTheWorkersList", 16, 3},
+        {"StoppedWhileItListsItself", 0, 3},
+    };
+    constexpr int MostRequestsBetweenYields = 50 / 20 + 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseAtEnd release{fs};
+        fs.walkThreadRequests = 0;
+        fs.pacedRequests = 0;
+        fs.unpacedRequests = 0;
+        fs.paceWorkers(std::this_thread::get_id());
+        CountingRequests yield(fs);
+        yield.stopAt = c.stopAt;
+        yield.stopWhileWorkersList = c.helpers > 0;
+        DirectoryWalker walker(fs, yield);
+        walker.setHelperThreads(c.helpers);
+        const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
+        const int walkRequests = fs.walkThreadRequests.load();
+        const int waitingAtReturn = fs.waitingForPace();
+        fs.stopPacing();
+        DirectoryWalker::waitForStragglers();
+
+        EXPECT_EQ(fs.unpacedRequests, 0) << "a worker's request waited in vain for the walk to serve";
+        EXPECT_LE(yield.longestGap, MostRequestsBetweenYields);
+        EXPECT_LE(walkRequests - yield.last, MostRequestsBetweenYields) << "after the last yield";
+        if (c.stopAt > 0) {
+            EXPECT_TRUE(outcome.abandoned);
+            EXPECT_EQ(yield.count, c.stopAt);
+            EXPECT_EQ(walkRequests, yield.requestsAtStop) << "no request after the stop";
+            EXPECT_LT(walker.FoundFiles().size(), 96u);
+            if (c.helpers > 0) {
+                EXPECT_GE(waitingAtReturn, 1) << "the walk returned while its workers were inside a request";
+            }
+        } else {
+            EXPECT_FALSE(outcome.abandoned);
+            EXPECT_EQ(walker.FoundFiles().size(), 96u);
+            if (c.helpers != 0) {
+                EXPECT_GT(fs.pacedRequests, 0) << "the workers listed";
+            }
+        }
+    }
+    fs.setDelay({}, {});
+}
 
 // A stop while a worker is inside a request that does not end (a share that hangs) ends the
 // walk at once: the walk does not wait for that request. Once it ends, the worker goes

@@ -7,6 +7,7 @@
 #include "support/fakefilesystem.h"
 #include "support/recorders.h"
 #include "support/temptree.h"
+#include "support/walkyield.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 using namespace namfex;
+using namfex::test::DirectoryYield;
 using namfex::test::FakeFileSystem;
 using namfex::test::TempTree;
 
@@ -135,30 +137,6 @@ private:
     int m_abandonAt;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered;
     std::optional<std::string> m_rootReal;
-};
-
-// Counts the walker's yields once per directory taken over, told apart by the progress
-// record from those it makes while it waits; stops the walk at the directory given.
-class DirectoryYield final : public EventYield
-{
-public:
-    explicit DirectoryYield(int abandonAt) : m_abandonAt(abandonAt) {}
-    bool yield() override
-    {
-        if (progress.folders != m_seen) {
-            m_seen = progress.folders;
-            if (++count == m_abandonAt)
-                m_abandoned = true;
-        }
-        return !m_abandoned;
-    }
-    WalkProgress progress;
-    int count = 0;
-
-private:
-    int m_abandonAt;
-    std::size_t m_seen = 0;
-    bool m_abandoned = false;
 };
 
 std::vector<std::string> toVector(const NameList& list)

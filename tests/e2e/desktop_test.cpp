@@ -829,13 +829,13 @@ private slots:
         QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(answer, QByteArray("refused"));
-        QTest::qWait(500);
         QCOMPARE(clipboard(), before);
-        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
 
-        // The same request from the window's own user is taken.
+        // The same request from the window's own user is taken. Requests are handled in turn: once
+        // its list is on the clipboard, whatever the refused one could have started has shown.
         QCOMPARE(run(QStringLiteral(NAMFEX_HANDOVERCLIENT), {socketPath(), folder}).trimmed(), QByteArray("taken"));
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
     }
@@ -868,12 +868,13 @@ private slots:
                                           {socketPath(), QStringLiteral("--bytes"), QString::fromLatin1(request)});
             QVERIFY2(answer.trimmed() == "refused", request);
         }
-        QTest::qWait(500);
         QCOMPARE(clipboard(), before);
-        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
 
+        // A valid request after the refused ones is handled in their turn: once its list is on
+        // the clipboard, whatever they could have started (a message, a list) has shown.
         QCOMPARE(run(QStringLiteral(NAMFEX_HANDOVERCLIENT), {socketPath(), folder}).trimmed(), QByteArray("taken"));
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
     }

@@ -3,8 +3,11 @@
 //   namfex_dragsource [--at X,Y] PATH...   drags the paths as a file list (text/uri-list)
 //   namfex_dragsource [--at X,Y] --text T  drags plain text
 // With --move after --at it proposes a move, as a text editor drags its selection.
-// When the drag has ended it prints the action the target took ("copy", "move", "link" or
-// "none"), and keeps running to answer the target's requests for the data until it is stopped.
+// It tells how far the drag has got, a line each: "ready" once its window is shown, "pressed"
+// once the drag has begun, "accepted" whenever the target answers a position of the pointer by
+// taking the drop, "refused" when it answers one no longer taking it. When the drag has ended
+// it prints the action the target took ("copy", "move", "link" or "none"), and keeps running
+// to answer the target's requests for the data until it is stopped.
 
 #include <QApplication>
 #include <QDrag>
@@ -13,6 +16,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -27,23 +31,38 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!std::exchange(m_shown, true))
+            say("ready");
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         if (event->button() != Qt::LeftButton)
             return;
         auto* drag = new QDrag(this);
         drag->setMimeData(m_makeData());
+        connect(drag, &QDrag::actionChanged, this,
+                [](Qt::DropAction action) { say(action == Qt::IgnoreAction ? "refused" : "accepted"); });
+        say("pressed");
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, m_proposed);
         const char* name = action == Qt::CopyAction   ? "copy"
                            : action == Qt::MoveAction ? "move"
                            : action == Qt::LinkAction ? "link"
                                                       : "none";
-        std::printf("%s\n", name);
-        std::fflush(stdout);
+        say(name);
         // The target asks for the data after the drop: stay until whoever started this stops it.
     }
 
 private:
+    static void say(const char* line)
+    {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    }
+
+    bool m_shown = false;
     std::function<QMimeData*()> m_makeData;
     Qt::DropAction m_proposed;
 };

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
@@ -44,6 +45,21 @@ namespace {
 
 const QString NoFileList = QStringLiteral("information:Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
 const QString Before = QStringLiteral("vorher");
+
+// Runs the event loop until everything posted so far has been handled: a call queued behind
+// it has run, and then one queued behind what that round posted in turn. The barrier before
+// a check that nothing happened, instead of a pause of some length.
+bool handlePostedEvents()
+{
+    for (int round = 0; round < 2; ++round) {
+        bool reached = false;
+        QTimer::singleShot(0, qApp, [&reached] { reached = true; });
+        if (!QTest::qWaitFor([&reached] { return reached; }))
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
 
 QString clipboardText()
 {
@@ -725,49 +741,6 @@ private slots:
         QCOMPARE(clipboardText(), QStringLiteral("c.txt\r\nd.txt\r\n"));
     }
 
-    // A probe timer stands for the window's repaints: during a large sorted drop it keeps
-    // firing, walk and sort included, instead of waiting until the list is done.
-    void eventLoopIsServedDuringALargeDrop()
-    {
-        TempTree tree({}, TempTree::fastBase());
-        constexpr int Folders = 200, FilesPerFolder = 1000;
-        for (int d = 0; d < Folders; ++d) {
-            const std::string folder = tree.path("ordner" + std::to_string(d));
-            std::filesystem::create_directory(folder);
-            for (int f = 0; f < FilesPerFolder; ++f)
-                std::ofstream(folder + "/Datei " + std::to_string(f) + ".txt");
-        }
-        store(QStringLiteral("Options"), QStringLiteral("01100101000110")); // sorted full paths
-        switchOffHint(QStringLiteral("100"));
-        switchOffHint(QStringLiteral("200"));
-        MainWindow& window = openWindow();
-
-        QElapsedTimer clock;
-        QList<qint64> ticks;
-        QTimer probe;
-        probe.setInterval(5);
-        connect(&probe, &QTimer::timeout, [&] {
-            if (window.isProcessingDrop())
-                ticks.append(clock.elapsed());
-        });
-        probe.start();
-        clock.start();
-        QMimeData data;
-        data.setUrls(localUrls({QString::fromStdString(tree.root())}));
-        QVERIFY(dropOn(window.Image1(), data));
-        QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 120000));
-        const qint64 total = clock.elapsed();
-        probe.stop();
-
-        QCOMPARE(clipboardText().count(QStringLiteral("\r\n")), Folders * FilesPerFolder);
-        QVERIFY2(ticks.size() >= 2, "the event loop was served while the drop ran");
-        qint64 longest = ticks.first();
-        for (qsizetype i = 1; i < ticks.size(); ++i)
-            longest = std::max(longest, ticks[i] - ticks[i - 1]);
-        qInfo("drop of %d files: %lld ms, event loop served %lld times, longest gap %lld ms", Folders * FilesPerFolder,
-              total, static_cast<long long>(ticks.size()), longest);
-    }
-
     void unreadablePartsAreReportedBeforeTheHint()
     {
         TempTree tree{"da.txt"};
@@ -1310,7 +1283,7 @@ private slots:
                 QCOMPARE(ended, 1);
                 continue;
             }
-            QTest::qWait(50);
+            QVERIFY(handlePostedEvents());
             QCOMPARE(ended, 0);
             QVERIFY(info);
             QVERIFY(info->isVisible());
@@ -1331,8 +1304,9 @@ private slots:
             std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard,
                                                             m_messages, m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
         m_window->processPaths({path("a")});
-        QTest::qWait(50);
+        QVERIFY(handlePostedEvents());
         QCOMPARE(clipboardText(), Before); // not yet loaded
+        QVERIFY(!m_window->isProcessingDrop());
 
         QStringList seen; // each hint's first words, with the clipboard's text at that moment
         bool busyDuringHint = false;
@@ -1371,8 +1345,13 @@ private slots:
         options.show();
         QTRY_COMPARE(QApplication::activeModalWidget(), &options);
 
+        // The window looks again and again whether the dialog is still open: twice is proof
+        // that it left the paths waiting, not that it has not got round to them yet.
+        const QTimer* modalWait = window.findChild<QTimer*>(QStringLiteral("modalWait"));
+        QVERIFY(modalWait);
+        QSignalSpy looked(modalWait, &QTimer::timeout);
         window.processPaths({tree.path("a")});
-        QTest::qWait(600);
+        QTRY_VERIFY_WITH_TIMEOUT(looked.count() >= 2, 30000);
         QCOMPARE(clipboardText(), Before);
         QVERIFY(!window.isProcessingDrop());
         options.hide();

@@ -119,6 +119,48 @@ public:
     // Requests under way at this moment, held ones included.
     int underWay() const { return m_underWay.load(); }
 
+    // From now on requests made on any thread but `walkThread` (the walk's workers) wait
+    // inside the file system until the next pace(), which the walk's event yield calls: a
+    // worker's request ends only after the walk's own thread served the event loop. Requests
+    // on `walkThread` are counted in walkThreadRequests. A request left waiting for many
+    // seconds (a walk that stopped serving while it waits) ends pacing and is counted in
+    // unpacedRequests, so that such a walk fails its test instead of hanging it.
+    void paceWorkers(std::thread::id walkThread)
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_pacing = true;
+        m_paceExempt = walkThread;
+    }
+    // Lets every request waiting for a pace go on.
+    void pace()
+    {
+        std::lock_guard lock(m_holdMutex);
+        ++m_paces;
+        m_holdChanged.notify_all();
+    }
+    // Stops pacing and lets the waiting requests go on.
+    void stopPacing()
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_pacing = false;
+        ++m_paces;
+        m_holdChanged.notify_all();
+    }
+    // Returns once at least `count` requests wait for a pace.
+    void waitUntilPaced(int count)
+    {
+        std::unique_lock lock(m_holdMutex);
+        m_holdChanged.wait(lock, [&] { return m_waitingForPace >= count || !m_pacing; });
+    }
+    int waitingForPace()
+    {
+        std::lock_guard lock(m_holdMutex);
+        return m_waitingForPace;
+    }
+    std::atomic<int> walkThreadRequests = 0;
+    std::atomic<int> pacedRequests = 0;   // worker requests that waited for a pace and got it
+    std::atomic<int> unpacedRequests = 0; // worker requests that waited in vain
+
     // The entry is listed without its type, so the walker has to read its attributes.
     void setTypeUnknown(const std::string& path) { m_nodes.at(path).typeUnknown = true; }
     // Makes a directory the same directory as another one, like a link to it.
@@ -245,6 +287,7 @@ private:
             if (!m_fs.m_slowFolder.empty() && (path + "/").starts_with(m_fs.m_slowFolder))
                 wait(m_fs.m_slowLeast, m_fs.m_slowMost);
             m_fs.holdIfAsked(path);
+            m_fs.paceIfAsked();
         }
         ~Request() { --m_fs.m_underWay; }
         Request(const Request&) = delete;
@@ -274,6 +317,28 @@ private:
         m_holdChanged.notify_all();
         m_holdChanged.wait(lock, [&] { return m_releases != release; });
         --m_held;
+    }
+
+    void paceIfAsked()
+    {
+        std::unique_lock lock(m_holdMutex);
+        if (!m_pacing)
+            return;
+        if (std::this_thread::get_id() == m_paceExempt) {
+            ++walkThreadRequests;
+            return;
+        }
+        const int paces = m_paces;
+        ++m_waitingForPace;
+        m_holdChanged.notify_all();
+        // Only a walk that broke off serving keeps a request waiting this long.
+        if (m_holdChanged.wait_for(lock, std::chrono::seconds(20), [&] { return m_paces != paces; })) {
+            ++pacedRequests;
+        } else {
+            ++unpacedRequests;
+            m_pacing = false;
+        }
+        --m_waitingForPace;
     }
 
     // The node a path leads to, following links in every component; its path without links
@@ -340,8 +405,12 @@ private:
     std::condition_variable m_holdChanged;
     std::string m_holdFolder; // empty: nothing is held; guarded by m_holdMutex
     std::thread::id m_holdExempt;
-    int m_held = 0;     // requests held now; guarded
-    int m_releases = 0; // how often the held requests were let go; guarded
+    int m_held = 0;        // requests held now; guarded
+    int m_releases = 0;    // how often the held requests were let go; guarded
+    bool m_pacing = false; // guarded by m_holdMutex, like the rest of pacing
+    std::thread::id m_paceExempt;
+    int m_paces = 0;
+    int m_waitingForPace = 0;
 };
 
 } // namespace namfex::test

@@ -213,30 +213,77 @@ public:
     // Drags once from a new `dragSource` onto the point (x, y) of `target`; returns what the
     // target took ("copy", "move", "link", "none"), empty when the drag did not happen. A source
     // whose drop was taken stays to hand over the data and is stopped by stopAll().
+    //
+    // Each step waits for the one before it to have taken effect, however slow the machine:
+    // the source's window is shown before the button goes down on it, the drag has begun before
+    // the pointer leaves it, the target is shown before the pointer enters it, and the button
+    // is released once the target has answered a position by taking the drop. A target that
+    // does not take it (busy, or the data is not a file list) gets the pointer moved over it a
+    // number of times, each answered before the next, and then the release.
     QByteArray drag(const QString& dragSource, const QStringList& arguments, const QString& target, int x, int y)
     {
         QProcess& source = start(dragSource, QStringList{"--at", "400,300"} + arguments);
+        QList<QByteArray> said;
+        QByteArray pending;
+        const auto heard = [&](const QByteArray& line) {
+            pending += source.readAllStandardOutput();
+            for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
+                said.append(pending.left(end).trimmed());
+            return said.contains(line);
+        };
+        const auto xdotool = [&](const QString& steps) {
+            return status(QStringLiteral("xdotool"), steps.split(QLatin1Char(' '))) == 0;
+        };
+        if (!QTest::qWaitFor([&] { return heard("ready"); }, WaitMs))
+            return {};
         const QString window = waitForWindow(QStringLiteral("namfex-dragsource"));
-        const QString steps =
-            QStringLiteral("mousemove --window %1 60 60 sleep 0.3 mousedown 1 sleep 0.3 "
-                           "mousemove_relative -- -20 -20 sleep 0.1 mousemove_relative -- -60 -40 sleep 0.1 "
-                           "mousemove_relative -- -80 -60 sleep 0.1 mousemove --window %2 10 20 sleep 0.1 "
-                           "mousemove --window %2 25 35 sleep 0.1 mousemove --window %2 %3 %4 sleep 0.3 "
-                           "mousemove --window %2 %5 %6 sleep 0.3 mouseup 1")
-                .arg(window, target)
-                .arg(x)
-                .arg(y)
-                .arg(x + 1)
-                .arg(y + 1);
-        if (status(QStringLiteral("xdotool"), steps.split(QLatin1Char(' '))) != 0)
+        if (window.isEmpty() || !waitUntilViewable(target))
             return {};
+        if (!xdotool(QStringLiteral("mousemove --window %1 60 60 mousedown 1").arg(window)) ||
+            !QTest::qWaitFor([&] { return heard("pressed"); }, WaitMs))
+            return {};
+        if (!xdotool(QStringLiteral("mousemove_relative -- -20 -20 mousemove_relative -- -60 -40 "
+                                    "mousemove_relative -- -80 -60 mousemove --window %1 10 20 "
+                                    "mousemove --window %1 25 35")
+                         .arg(target)))
+            return {};
+        // Every move over the target is a position it answers; the last answer counts.
+        constexpr int MovesOverTheTarget = 8;
+        for (int move = 0; move < MovesOverTheTarget && !heard("accepted"); ++move) {
+            const qsizetype before = said.size();
+            if (!xdotool(QStringLiteral("mousemove --window %1 %2 %3").arg(target).arg(x + move % 2).arg(y)))
+                return {};
+            // The source hears of an answer only when it changes what the target takes.
+            static_cast<void>(QTest::qWaitFor([&] { return heard("accepted") || said.size() > before; }, 500));
+        }
+        if (!xdotool(QStringLiteral("mouseup 1")))
+            return {};
+        const QList<QByteArray> results{"copy", "move", "link", "none"};
         QByteArray result;
-        if (!QTest::qWaitFor([&] { return (result += source.readAllStandardOutput()).contains('\n'); }, WaitMs))
+        const auto ended = [&] {
+            heard({});
+            for (const QByteArray& line : said) {
+                if (results.contains(line))
+                    result = line;
+            }
+            return !result.isEmpty();
+        };
+        if (!QTest::qWaitFor(ended, WaitMs))
             return {};
-        result = result.trimmed();
         if (result != "copy")
             stop(source);
         return result;
+    }
+
+    // Waits until the window is mapped and shown on the screen; false if it is not in time.
+    bool waitUntilViewable(const QString& window)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
+                    .contains("Map State: IsViewable");
+            },
+            WaitMs);
     }
 
 private:
