@@ -1,6 +1,7 @@
 #include "collect/dropprocessor.h"
 
 #include "collect/dropmessages.h"
+#include "collect/names.h"
 #include "options/optionset.h"
 #include "platform/filesystem.h"
 #include "platform/services.h"
@@ -117,7 +118,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
     m_walkProgress = {};
 
     for (const std::string& path : items) {
-        if (path.find_first_of("?\r\n") != std::string::npos) {
+        if (!isListableName(path)) {
             m_messages.showMessage(RejectedNameMessage(path));
             ++outcome.rejected;
         } else if (const Attributes attributes = m_fs.attributes(path); attributes.error != FsError::None) {

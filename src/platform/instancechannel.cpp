@@ -168,6 +168,21 @@ void InstanceServer::stopListening()
     }
 }
 
+// What a start that handed its request to `socketPath` does next: end (taken or refused), or,
+// with no window there, go on as if nobody listened.
+std::optional<InstanceServer::Start> InstanceServer::handOver(const QString& socketPath, const std::string& request)
+{
+    switch (HandOverRequest(socketPath, request)) {
+    case HandOverResult::Taken:
+        return Start::HandedOver;
+    case HandOverResult::Refused:
+        return Start::HandOverRefused;
+    case HandOverResult::NoWindow:
+        break;
+    }
+    return std::nullopt;
+}
+
 InstanceServer::Start InstanceServer::handOverOrListen(const QString& socketPath, const std::string* request)
 {
     if (socketPath.isEmpty())
@@ -179,14 +194,8 @@ InstanceServer::Start InstanceServer::handOverOrListen(const QString& socketPath
         return Start::NotListening;
 
     if (request) {
-        switch (HandOverRequest(socketPath, *request)) {
-        case HandOverResult::Taken:
-            return Start::HandedOver;
-        case HandOverResult::Refused:
-            return Start::HandOverRefused;
-        case HandOverResult::NoWindow:
-            break;
-        }
+        if (const std::optional<Start> handed = handOver(socketPath, *request))
+            return *handed;
     } else if (windowAnswers(socketPath)) {
         return Start::NotListening;
     }
@@ -209,14 +218,9 @@ InstanceServer::Start InstanceServer::handOverOrListenAbstract(const QString& na
             if (holder == Holder::ThisUser) {
                 if (!request)
                     return Start::NotListening;
-                switch (HandOverRequest(candidate, *request)) {
-                case HandOverResult::Taken:
-                    return Start::HandedOver;
-                case HandOverResult::Refused:
-                    return Start::HandOverRefused;
-                case HandOverResult::NoWindow:
-                    continue; // it ended meanwhile
-                }
+                if (const std::optional<Start> handed = handOver(candidate, *request))
+                    return *handed;
+                continue; // it ended meanwhile
             }
             if (m_server->listen(candidate.mid(1)))
                 return Start::Listening;

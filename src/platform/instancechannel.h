@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLocalServer;
@@ -72,6 +73,7 @@ public:
 
 private:
     Start handOverOrListenAbstract(const QString& name, const std::string* request);
+    std::optional<Start> handOver(const QString& socketPath, const std::string& request);
     void acceptConnections();
     void serve(QLocalSocket* socket);
 

@@ -144,6 +144,24 @@ private:
     EventLog& m_log;
 };
 
+// Stops a running drop as the user does: "Abbrechen", Esc or the close box of its progress
+// window, "&Ende", Alt+E or the close box of the main window.
+void stopTheDrop(const QString& how, MainWindow& window, ProgressDialog& progress)
+{
+    if (how == QLatin1String("Abbrechen"))
+        QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+    else if (how == QLatin1String("Esc"))
+        QTest::keyClick(progress.focusWidget(), Qt::Key_Escape);
+    else if (how == QLatin1String("close box"))
+        QVERIFY(!progress.close()); // it stays until the drop has stopped
+    else if (how == QLatin1String("Ende"))
+        QTest::mouseClick(window.Btn(MainWindow::EndButton), Qt::LeftButton);
+    else if (how == QLatin1String("Alt+E"))
+        QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
+    else
+        QVERIFY(!window.close());
+}
+
 } // namespace
 
 class MainWindowTest : public QObject
@@ -1076,18 +1094,7 @@ private slots:
             }
             done = true;
             clock.start();
-            if (how == QLatin1String("Abbrechen"))
-                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-            else if (how == QLatin1String("Esc"))
-                QTest::keyClick(progress->focusWidget(), Qt::Key_Escape);
-            else if (how == QLatin1String("close box"))
-                QVERIFY(!progress->close()); // it stays until the drop has stopped
-            else if (how == QLatin1String("Ende"))
-                QTest::mouseClick(window.Btn(MainWindow::EndButton), Qt::LeftButton);
-            else if (how == QLatin1String("Alt+E"))
-                QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
-            else
-                QVERIFY(!window.close());
+            stopTheDrop(how, window, *progress);
         });
         user.start();
         QMimeData data;
@@ -1156,10 +1163,7 @@ private slots:
                 return;
             progress = window.progressDialog();
             heldAtClick = tree->held();
-            if (how == QLatin1String("Abbrechen"))
-                QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-            else
-                QTest::mouseClick(window.Btn(MainWindow::EndButton), Qt::LeftButton);
+            stopTheDrop(how, window, *progress);
         });
         user.start();
         QMimeData data;
