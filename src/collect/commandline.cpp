@@ -21,7 +21,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
         return line;
     };
 
-    std::vector<std::string_view> items;
+    std::vector<std::string> items;
     bool onlyItems = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -57,17 +57,18 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
         }
     }
 
-    for (const std::string_view item : items) {
-        std::optional<std::string> path = PathOfArgument(item, workingFolder, fs);
-        if (!path) {
-            line.request = CommandLine::Request::NoFileList;
-            line.message = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") +
-                           NonLocalItemLine(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
-            line.paths.clear();
-            return line;
-        }
-        line.paths.push_back(std::move(*path));
+    if (items.empty())
+        return line;
+    if (std::optional<std::vector<std::string>> paths = FileListFromArguments(items, workingFolder, fs)) {
+        line.paths = std::move(*paths);
+        return line;
     }
+    // No file list: the message names the first item that is no local file.
+    line.request = CommandLine::Request::NoFileList;
+    const auto isNoFile = [&](const std::string& item) { return !PathOfArgument(item, workingFolder, fs); };
+    const std::string& item = *std::find_if(items.begin(), items.end(), isNoFile);
+    line.message = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") +
+                   NonLocalItemLine(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
     return line;
 }
 
