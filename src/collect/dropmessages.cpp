@@ -1,6 +1,7 @@
 #include "collect/dropmessages.h"
 
 #include "collect/names.h"
+#include "platform/clipboardholder.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -52,6 +53,125 @@ QString RejectedNameMessage(const std::string& path)
 QString OutOfMemoryMessage()
 {
     return QStringLiteral("Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln.");
+}
+
+QString OutOfMemoryDropMessage()
+{
+    return OutOfMemoryMessage() + QStringLiteral("\rDie Zwischenablage bleibt unverändert.");
+}
+
+QString NoFileListDropMessage()
+{
+    return QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
+}
+
+QString NoFileListDropMessage(const QByteArray& item)
+{
+    return NoFileListDropMessage() + QLatin1Char('\r') + NonLocalItemLine(item);
+}
+
+QString EmptyPathMessage()
+{
+    return QStringLiteral("Ein leerer Pfad ist kein Datei- oder Verzeichnisname.");
+}
+
+QString UnknownSwitchMessage(const std::string& argument)
+{
+    return QStringLiteral("Unbekannte Angabe: ") + QString::fromLocal8Bit(argument);
+}
+
+QString MissingValueMessage(const std::string& name)
+{
+    return QStringLiteral("Nach %1 muss ein Text folgen.").arg(QString::fromLocal8Bit(name));
+}
+
+QString NoPathMessage()
+{
+    return QStringLiteral("Es wurde kein Pfad angegeben.");
+}
+
+QString NoFileListArgumentMessage(const QByteArray& item)
+{
+    return QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") + NonLocalItemLine(item);
+}
+
+QString NoDisplaySetMessage()
+{
+    return QStringLiteral("Keine grafische Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das "
+                          "Fenster kann nicht geöffnet werden.");
+}
+
+QString DisplayUnreachableMessage(const QByteArray& display)
+{
+    return QStringLiteral("Die X-Anzeige „%1“ (DISPLAY) ist nicht erreichbar: Das Fenster kann nicht geöffnet werden.")
+        .arg(QString::fromUtf8(display));
+}
+
+QString OutputNotWrittenMessage()
+{
+    return QStringLiteral("Die Ausgabe konnte nicht geschrieben werden.");
+}
+
+QString TooManyPathsMessage()
+{
+    return QStringLiteral("Zu viele oder zu lange Pfade.");
+}
+
+QString HandOverRefusedMessage()
+{
+    return QStringLiteral("Namfex! läuft bereits, hat die Namen aber nicht angenommen.");
+}
+
+QString HandOverUnavailableMessage()
+{
+    return QStringLiteral("Die Namen können keinem laufenden Namfex! übergeben werden (die Adressen dafür sind von "
+                          "anderen Benutzern belegt); dieses Fenster arbeitet für sich.");
+}
+
+QString ListNotKeptMessage(const std::string& why)
+{
+    return QStringLiteral("Die Liste konnte nicht in der Zwischenablage gehalten werden: %1 Sie ist nach dem "
+                          "Beenden nicht mehr verfügbar.")
+        .arg(QString::fromStdString(why));
+}
+
+QString OutputNotWrittenMessage(int code)
+{
+    return QStringLiteral("Die Ausgabe konnte nicht geschrieben werden (") + QString::fromStdString(errorText(code)) +
+           QLatin1Char(')');
+}
+
+QString ListNotWrittenLine(const Failure& failure, bool forHolder)
+{
+    if (forHolder)
+        return QStringLiteral("Die Liste konnte nicht zusammengestellt werden.");
+    return QStringLiteral("Die Liste konnte nicht ausgegeben werden (") +
+           QString::fromStdString(errorText(failure.code)) + QLatin1Char(')');
+}
+
+QString NoDisplayForCopyMessage()
+{
+    return QStringLiteral("Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die Zwischenablage "
+                          "gestellt werden.");
+}
+
+QString HolderMissingMessage()
+{
+    return QStringLiteral("Das Hilfsprogramm %1 fehlt oder ist nicht ausführbar: Die Liste kann nicht in die "
+                          "Zwischenablage gestellt werden.")
+        .arg(QLatin1String(ClipboardHolderName));
+}
+
+QString HolderFailedMessage(const std::string& why)
+{
+    return QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden: ") +
+           QString::fromStdString(why);
+}
+
+QString CopiedMessage(std::size_t names)
+{
+    return names == 1 ? QStringLiteral("1 Name in die Zwischenablage kopiert.")
+                      : QStringLiteral("%1 Namen in die Zwischenablage kopiert.").arg(names);
 }
 
 QString NoNamesMessage()

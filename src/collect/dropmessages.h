@@ -21,11 +21,21 @@ QString RejectedNameMessage(const std::string& path);
 
 // "<n> Namen mit ungültigen Zeichen ausgelassen:" ("1 Name ..."), then the paths of the
 // invalid names among the failures (the first ten), then how many more. Empty for none.
-QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames,
-                               int maxPathLength = 0);
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames, int maxPathLength = 0);
 
 // "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
 QString OutOfMemoryMessage();
+
+// The window's words when memory ran out during a drop: OutOfMemoryMessage, a lone CR, "Die
+// Zwischenablage bleibt unverändert."
+QString OutOfMemoryDropMessage();
+
+// "Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.": a drop that is no file list.
+QString NoFileListDropMessage();
+
+// The same for a drop of an item that names no local file: the item on a line of its own (a
+// lone CR before it, see NonLocalItemLine).
+QString NoFileListDropMessage(const QByteArray& item);
 
 // "Keine Namen gefunden – die Zwischenablage bleibt unverändert.": said instead of the
 // confirmation when a drop's list came out empty and the clipboard was left as it was.
@@ -49,6 +59,58 @@ QString FailureDetails(const std::vector<Failure>& failures, std::size_t invalid
 // The text shortened to maxLength characters by an ellipsis "…" in its middle; as it is when
 // it is no longer (or maxLength is less than 3).
 QString ElideMiddle(const QString& text, int maxLength);
+
+// What a wrong command line is told (both programs): "Ein leerer Pfad ist kein Datei- oder
+// Verzeichnisname.", "Unbekannte Angabe: <argument>", "Nach <switch> muss ein Text folgen.",
+// "Es wurde kein Pfad angegeben."; and for an item that names no local file "Bitte nur Datei-
+// und Verzeichnisnamen übergeben. " followed by NonLocalItemLine. Arguments are in the locale's
+// encoding.
+QString EmptyPathMessage();
+QString UnknownSwitchMessage(const std::string& argument);
+QString MissingValueMessage(const std::string& name);
+QString NoPathMessage();
+QString NoFileListArgumentMessage(const QByteArray& item);
+
+// What the window program tells on its terminal before or instead of a window: "Keine grafische
+// Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das Fenster kann nicht
+// geöffnet werden.", "Die X-Anzeige „<display>“ (DISPLAY) ist nicht erreichbar: Das Fenster kann
+// nicht geöffnet werden.", "Die Ausgabe konnte nicht geschrieben werden.", "Zu viele oder zu
+// lange Pfade.", "Namfex! läuft bereits, hat die Namen aber nicht angenommen.", and that the
+// names can go to no running window because other users hold its addresses.
+QString NoDisplaySetMessage();
+QString DisplayUnreachableMessage(const QByteArray& display);
+QString OutputNotWrittenMessage();
+QString TooManyPathsMessage();
+QString HandOverRefusedMessage();
+QString HandOverUnavailableMessage();
+
+// The window program at its end: "Die Liste konnte nicht in der Zwischenablage gehalten werden:
+// <why> Sie ist nach dem Beenden nicht mehr verfügbar.", `why` being the keeper's own sentence.
+QString ListNotKeptMessage(const std::string& why);
+
+// What namfex-list tells of its output: "Die Ausgabe konnte nicht geschrieben werden (<reason
+// of the error number>)".
+QString OutputNotWrittenMessage(int code);
+
+// What namfex-list tells of a Clipboard failure: for standard output "Die Liste konnte nicht
+// ausgegeben werden (<reason of its error number>)", for the clipboard holder's text "Die Liste
+// konnte nicht zusammengestellt werden."
+QString ListNotWrittenLine(const Failure& failure, bool forHolder);
+
+// namfex-list --copy: "Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die
+// Zwischenablage gestellt werden."
+QString NoDisplayForCopyMessage();
+
+// namfex-list --copy: "Das Hilfsprogramm namfex-clipboard fehlt oder ist nicht ausführbar: Die
+// Liste kann nicht in die Zwischenablage gestellt werden."
+QString HolderMissingMessage();
+
+// namfex-list --copy: "Die Liste konnte nicht in die Zwischenablage gestellt werden: <why>",
+// `why` being the holder's own sentence.
+QString HolderFailedMessage(const std::string& why);
+
+// namfex-list --copy: "<n> Namen in die Zwischenablage kopiert." ("1 Name ...").
+QString CopiedMessage(std::size_t names);
 
 // An address as a person reads it: percent-encoded text decoded (bytes that are no UTF-8 text
 // stay encoded), a password left out, control characters shown as "?", and beyond 100

@@ -59,6 +59,8 @@ public:
     static constexpr qint64 ManagerKeepsAtMost = 16'000'000;
     // How much of the text is read back from the manager and compared with the list.
     static constexpr qint64 CheckedBytes = 4096;
+    // The MIME type of the list on the clipboard.
+    static constexpr char TextFormat[] = "text/plain";
 
 private:
     enum class ManagerResult {
@@ -71,11 +73,5 @@ private:
     std::string m_holderProgram;
     std::unique_ptr<TransferWatch> m_watch;
 };
-
-// The clipboard holder program: takes the clipboard with the text on its standard input,
-// reports on its standard output that it owns it, and serves it until another program takes
-// the clipboard, the X server goes away or a signal ends it. Returns the exit status
-// (HolderExit when it could not start serving).
-int RunClipboardHolder(int argc, char** argv);
 
 } // namespace namfex
