@@ -193,7 +193,7 @@ int main(int argc, char* argv[])
     const ClipboardKeeper::Outcome kept = keeper.keepAfterExit();
     if (kept.kept == ClipboardKeeper::Kept::Lost) {
         // Said on the terminal and in a box centred on the screen: the window is gone.
-        const QString text = ListNotKeptMessage(kept.why);
+        const QString text = ListNotKeptMessage(kept.holder);
         printError(text);
         messages.setParentWindow(nullptr);
         messages.showMessage(text);

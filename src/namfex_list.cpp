@@ -262,7 +262,7 @@ int run(int argc, char** argv)
             StderrMessages::printError(NoDisplayForCopyMessage());
             return 2;
         case HolderStart::Failed:
-            StderrMessages::printError(HolderFailedMessage(started.why));
+            StderrMessages::printError(HolderFailedMessage(started));
             failed = true;
             break;
         }

@@ -128,11 +128,11 @@ QString HandOverUnavailableMessage()
                           "anderen Benutzern belegt); dieses Fenster arbeitet für sich.");
 }
 
-QString ListNotKeptMessage(const std::string& why)
+QString ListNotKeptMessage(const HolderStarted& started)
 {
     return QStringLiteral("Die Liste konnte nicht in der Zwischenablage gehalten werden: %1 Sie ist nach dem "
                           "Beenden nicht mehr verfügbar.")
-        .arg(QString::fromStdString(why));
+        .arg(HolderFailureText(started));
 }
 
 QString OutputNotWrittenMessage(int code)
@@ -162,10 +162,42 @@ QString HolderMissingMessage()
         .arg(QLatin1String(ClipboardHolderName));
 }
 
-QString HolderFailedMessage(const std::string& why)
+QString HolderFailureText(const HolderStarted& started)
+{
+    const QString holder = QLatin1String(ClipboardHolderName);
+    const QString code = QString::number(started.code);
+    switch (started.why) {
+    case HolderFailure::None:
+        break;
+    case HolderFailure::Missing:
+        return QStringLiteral("Das Hilfsprogramm ") + holder + QStringLiteral(" fehlt oder ist nicht ausführbar.");
+    case HolderFailure::TextNotReady:
+        return QStringLiteral("Die Liste konnte nicht für ") + holder + QStringLiteral(" bereitgelegt werden.");
+    case HolderFailure::NotStarted:
+        return holder + QStringLiteral(" konnte nicht gestartet werden (") +
+               QString::fromStdString(errorText(started.code)) + QStringLiteral(").");
+    case HolderFailure::NoAnswer:
+        return holder + QStringLiteral(" hat nicht rechtzeitig geantwortet und wurde deshalb beendet.");
+    case HolderFailure::EndedOddly:
+        return holder + QStringLiteral(" hat sich auf unbekannte Weise beendet.");
+    case HolderFailure::Signalled:
+        return holder + QStringLiteral(" wurde durch das Signal ") + code + QStringLiteral(" beendet.");
+    case HolderFailure::NoDisplay:
+        return holder + QStringLiteral(" erreicht keine X-Anzeige.");
+    case HolderFailure::NotTaken:
+        return holder + QStringLiteral(" hat die Zwischenablage nicht erhalten.");
+    case HolderFailure::BadInput:
+        return holder + QStringLiteral(" konnte die Liste nicht lesen.");
+    case HolderFailure::Exited:
+        return holder + QStringLiteral(" hat sich sofort beendet (Rückgabewert ") + code + QStringLiteral(").");
+    }
+    return QString();
+}
+
+QString HolderFailedMessage(const HolderStarted& started)
 {
     return QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden: ") +
-           QString::fromStdString(why);
+           HolderFailureText(started);
 }
 
 QString CopiedMessage(std::size_t names)

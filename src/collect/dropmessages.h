@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collect/failure.h"
+#include "platform/clipboardholder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -85,8 +86,8 @@ QString HandOverRefusedMessage();
 QString HandOverUnavailableMessage();
 
 // The window program at its end: "Die Liste konnte nicht in der Zwischenablage gehalten werden:
-// <why> Sie ist nach dem Beenden nicht mehr verfügbar.", `why` being the keeper's own sentence.
-QString ListNotKeptMessage(const std::string& why);
+// <HolderFailureText> Sie ist nach dem Beenden nicht mehr verfügbar."
+QString ListNotKeptMessage(const HolderStarted& started);
 
 // What namfex-list tells of its output: "Die Ausgabe konnte nicht geschrieben werden (<reason
 // of the error number>)".
@@ -105,9 +106,14 @@ QString NoDisplayForCopyMessage();
 // Liste kann nicht in die Zwischenablage gestellt werden."
 QString HolderMissingMessage();
 
-// namfex-list --copy: "Die Liste konnte nicht in die Zwischenablage gestellt werden: <why>",
-// `why` being the holder's own sentence.
-QString HolderFailedMessage(const std::string& why);
+// Why the clipboard holder is not serving, one sentence naming it: "namfex-clipboard konnte
+// nicht gestartet werden (<reason>).", "namfex-clipboard hat die Zwischenablage nicht
+// erhalten." and so on.
+QString HolderFailureText(const HolderStarted& started);
+
+// namfex-list --copy: "Die Liste konnte nicht in die Zwischenablage gestellt werden: " and
+// HolderFailureText.
+QString HolderFailedMessage(const HolderStarted& started);
 
 // namfex-list --copy: "<n> Namen in die Zwischenablage kopiert." ("1 Name ...").
 QString CopiedMessage(std::size_t names);

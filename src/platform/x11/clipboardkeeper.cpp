@@ -420,7 +420,7 @@ ClipboardKeeper::Outcome ClipboardKeeper::keepAfterExit()
                 std::string_view(text.constData() + at, static_cast<std::size_t>(std::min(Piece, text.size() - at))));
             serve();
         }
-        HolderStarted started = StartClipboardHolder(m_holderProgram, holderText, HolderAnswerMs, serve);
+        const HolderStarted started = StartClipboardHolder(m_holderProgram, holderText, HolderAnswerMs, serve);
         if (started.result == HolderStart::Serving) {
             outcome.kept = Kept::ByHolder;
             // While Qt thinks it owns the clipboard it asks the clipboard manager itself as the
@@ -428,7 +428,7 @@ ClipboardKeeper::Outcome ClipboardKeeper::keepAfterExit()
             // taking over first (sent before the holder said it serves).
             serveUntil([clipboard] { return !clipboard->ownsClipboard(); }, TakeOverSeenMs);
         } else {
-            outcome.why = std::move(started.why);
+            outcome.holder = started;
         }
     }
     finishTransfers(text.size());

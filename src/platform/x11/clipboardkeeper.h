@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clipboardholder.h"
+
 #include <QByteArray>
 #include <memory>
 #include <string>
@@ -29,7 +31,7 @@ public:
     struct Outcome
     {
         Kept kept = Kept::NotOurs;
-        std::string why; // with Lost: why the holder could not take it, one German sentence
+        HolderStarted holder; // with Lost: the holder's start, which says why it could not take it
     };
 
     // Watches the clipboard transfers of this process from now on. Create it after the
