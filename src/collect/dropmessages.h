@@ -11,6 +11,10 @@
 
 namespace namfex {
 
+// What an error number of the system means, in German words that fit after a path
+// ("Zugriff verweigert"); a number without its own words is named ("Systemfehler Nr. 71").
+std::string errorText(int code);
+
 // A path as far as it can be shown on one line: bytes that are not UTF-8, CR and LF each as
 // "?", the character that stands for whatever the program cannot represent (and that every
 // font and terminal shows).
