@@ -1,18 +1,21 @@
 #include "collect/dirwalker.h"
 
 #include "collect/names.h"
+#include "collect/walk/fileidset.h"
+#include "collect/walk/node.h"
+#include "collect/walk/poolsize.h"
 #include "platform/services.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -23,8 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view Separator = "/";
-// The most listings a walk has under way at once besides its own thread's.
-constexpr int MaxWorkers = 64;
 // Directories held open at once so that their sub-directories are opened by name alone;
 // past this they are opened by their full path, which gives the same result, only slower.
 constexpr int MaxHeldDirectories = 128;
@@ -33,18 +34,11 @@ constexpr int MaxHeldDirectories = 128;
 constexpr std::size_t AheadBudget = std::size_t(64) << 20;
 // How often the walk's own thread serves the event loop while it waits for the file system.
 constexpr auto ServeInterval = std::chrono::milliseconds(50);
-// A listing that waits this many times as long as it computes is bound by the file system
-// (a share, a cold disk): then more listings under way at once pay off.
-constexpr double WaitingRatio = 3.0;
 // How many workers the walk's thread starts at most between two directories.
 constexpr int WorkersStartedAtOnce = 4;
 // Each thread times its first listings, then at most one listing in this interval.
 constexpr unsigned FirstListingsTimed = 8;
 constexpr auto TimingInterval = std::chrono::milliseconds(4);
-// How many of the last timed listings the pool's size is taken from, and how many are timed
-// before the pool's size changes at all.
-constexpr std::size_t RatioSamples = 15;
-constexpr std::size_t RatiosBeforeSizing = 5;
 // How long a listing that finds no handle left keeps trying again while others give theirs back.
 constexpr int OutOfHandlesRetries = 100;
 constexpr auto OutOfHandlesPause = std::chrono::milliseconds(5);
@@ -90,137 +84,6 @@ std::size_t stragglerCount()
     std::lock_guard lock(all.mutex);
     return all.count;
 }
-
-// A set of directory identities: open addressing in one array, as it takes one identity per
-// directory of the walk and is asked once per directory.
-class FileIdSet
-{
-public:
-    // Adds the identity; false when it was there already.
-    bool insert(const FileId& id)
-    {
-        if ((m_count + 1) * 4 > m_slots.size() * 3)
-            grow();
-        FileId& slot = m_slots[find(m_slots, id)];
-        if (slot == id)
-            return false;
-        slot = id;
-        ++m_count;
-        return true;
-    }
-    bool contains(const FileId& id) const { return !m_slots.empty() && m_slots[find(m_slots, id)] == id; }
-
-private:
-    // Where the identity is, or the empty slot where it would go. The identity {0, 0} marks an
-    // empty slot: no listed directory has it.
-    static std::size_t find(const std::vector<FileId>& table, const FileId& id)
-    {
-        const std::size_t mask = table.size() - 1;
-        const std::uint64_t mixed = (id.inode ^ (id.device << 32) ^ (id.device >> 32)) * 0x9e3779b97f4a7c15ULL;
-        std::size_t at = static_cast<std::size_t>(mixed >> 20) & mask;
-        while (!(table[at] == FileId()) && !(table[at] == id))
-            at = (at + 1) & mask;
-        return at;
-    }
-    void grow()
-    {
-        std::vector<FileId> table(std::max<std::size_t>(m_slots.size() * 2, 1024));
-        for (const FileId& id : m_slots) {
-            if (!(id == FileId()))
-                table[find(table, id)] = id;
-        }
-        m_slots = std::move(table);
-    }
-
-    std::vector<FileId> m_slots;
-    std::size_t m_count = 0;
-};
-
-enum class Step : std::uint8_t { Listed, Unread, Skipped, Stop };
-
-// The names of one directory that a line list cannot show: how many, and the first few paths.
-struct InvalidNames
-{
-    std::size_t count = 0;
-    std::vector<std::string> kept;
-};
-enum class State : std::uint8_t { Open, Claimed, Done };
-
-// One directory of the walk. Whoever claims it lists it; the walk's own thread takes the
-// result over once it is Done.
-struct Node
-{
-    Node* parent = nullptr;
-    std::string_view path; // full path
-    std::string_view name; // last component; empty for the walked directory itself
-    std::uint32_t depth = 0;
-    std::uint32_t rank = 0; // among its parent's sub-directories: 0 is walked first
-    // A link to a directory within the walked one, which the walk reaches by its own path:
-    // listed, never entered. Done and dropped from the start.
-    bool linkInside = false;
-
-    // Guarded by the run's mutex.
-    State state = State::Open;
-    bool readAnyway = false;       // read the entries even when the identity was met before
-    bool dropped = false;          // the walk will not enter it: nothing below it is needed
-    std::uint32_t handleUsers = 0; // listings of sub-directories opening through it
-    std::uint32_t unlistedChildren = 0;
-    DirHandle parentHandle = NoDirectory; // the parent's handle the listing opens it through
-    DirHandle handle = NoDirectory;       // held while sub-directories remain to be listed
-
-    // Written by the thread that lists the node, read by the others once it is Done.
-    Step step = Step::Skipped;
-    FileId id;
-    std::size_t bytes = 0;               // what the node occupies until it is taken over, for the budget
-    std::vector<std::string_view> files; // full paths of its files, in listing order
-    std::vector<Node*> children;         // its sub-directories, in listing order
-    std::unique_ptr<Failure> listingFailure;
-    std::unique_ptr<Failure> stopFailure;
-    std::unique_ptr<InvalidNames> invalidNames; // none when every name can be shown
-};
-
-// Whether a comes before b in the walk: depth first, sub-directories from the last listed to
-// the first, a directory before everything below it.
-bool walksBefore(const Node* a, const Node* b)
-{
-    const Node* x = a;
-    const Node* y = b;
-    while (x->depth > y->depth)
-        x = x->parent;
-    while (y->depth > x->depth)
-        y = y->parent;
-    if (x == y)
-        return a->depth < b->depth;
-    while (x->parent != y->parent) {
-        x = x->parent;
-        y = y->parent;
-    }
-    return x->rank < y->rank;
-}
-
-struct WalkOrder
-{
-    bool operator()(const Node* a, const Node* b) const { return walksBefore(a, b); }
-};
-
-// The directories one thread creates during a walk, in blocks of many, which never move.
-class NodeStore
-{
-public:
-    Node& add()
-    {
-        if (m_used == BlockSize) {
-            m_blocks.push_back(std::make_unique<Node[]>(BlockSize));
-            m_used = 0;
-        }
-        return m_blocks.back()[m_used++];
-    }
-
-private:
-    static constexpr std::size_t BlockSize = 256;
-    std::vector<std::unique_ptr<Node[]>> m_blocks;
-    std::size_t m_used = BlockSize; // in the last block
-};
 
 // What one thread creates during a walk. Only its own thread adds to it. The full paths it
 // forms are the ones the found lists hand out: those lists keep the arena.
@@ -371,17 +234,17 @@ public:
     bool obtain(Node& node, bool readAnyway)
     {
         std::unique_lock lock(m_mutex);
-        if (readAnyway && node.state == State::Done && node.step == Step::Unread) {
+        if (readAnyway && node.state == NodeState::Done && node.step == NodeStep::Unread) {
             m_ahead -= std::exchange(node.bytes, 0);
-            node.state = State::Open;
+            node.state = NodeState::Open;
             node.readAnyway = true;
             if (node.parent)
                 ++node.parent->unlistedChildren;
         }
         for (;;) {
-            if (node.state == State::Done)
+            if (node.state == NodeState::Done)
                 return true;
-            if (node.state == State::Open) {
+            if (node.state == NodeState::Open) {
                 claim(node); // left in the queue: the workers pass over what is claimed
                 lock.unlock();
                 listClaimed(node, *m_listers[0], true);
@@ -394,7 +257,7 @@ public:
             if (!served)
                 return false;
             ++m_doneWaiters;
-            m_changed.wait_for(lock, ServeInterval, [&] { return node.state == State::Done; });
+            m_changed.wait_for(lock, ServeInterval, [&] { return node.state == NodeState::Done; });
             --m_doneWaiters;
         }
     }
@@ -500,7 +363,7 @@ private:
     // Called with the mutex held.
     void claim(Node& node)
     {
-        node.state = State::Claimed;
+        node.state = NodeState::Claimed;
         Node* parent = node.parent;
         if (parent && parent->handle != NoDirectory) {
             node.parentHandle = parent->handle;
@@ -530,7 +393,7 @@ private:
                 --node.parent->handleUsers;
                 node.parentHandle = NoDirectory;
             }
-            node.state = State::Open;
+            node.state = NodeState::Open;
             if (!onWalkThread && !node.dropped && m_ordered)
                 m_queue.insert(&node);
             throw;
@@ -593,7 +456,7 @@ private:
 
         node.id = listing.id;
         if (gate.unread) {
-            node.step = Step::Unread;
+            node.step = NodeStep::Unread;
             return;
         }
         if (error != FsError::None) {
@@ -601,12 +464,12 @@ private:
             node.listingFailure =
                 std::make_unique<Failure>(Failure{Failure::Kind::Listing, std::string(node.path), error, code});
             if (listing.entries.empty()) {
-                node.step = Step::Skipped;
+                node.step = NodeStep::Skipped;
                 return;
             }
         }
 
-        node.step = Step::Listed;
+        node.step = NodeStep::Listed;
         const std::string_view separator = separatorAfter(node.path);
         NameArena& paths = *lister.paths;
         node.files.reserve(listing.entries.size());
@@ -626,7 +489,7 @@ private:
             if (entry.type == EntryType::Unknown) {
                 // Each of these is a request of its own: a stop is not kept waiting for the rest.
                 if (m_stop.load(std::memory_order_relaxed) || (onWalkThread && !m_server.serve())) {
-                    node.step = Step::Skipped;
+                    node.step = NodeStep::Skipped;
                     node.children.clear();
                     return;
                 }
@@ -639,7 +502,7 @@ private:
                 if (attributes.error != FsError::None) {
                     node.stopFailure = std::make_unique<Failure>(
                         Failure{Failure::Kind::Attributes, lister.pathBuffer, attributes.error, attributes.code, true});
-                    node.step = Step::Stop;
+                    node.step = NodeStep::Stop;
                     break;
                 }
                 isDirectory = attributes.isDirectory;
@@ -655,7 +518,7 @@ private:
                 child.depth = node.depth + 1;
                 if (linkInside) {
                     child.linkInside = true;
-                    child.state = State::Done;
+                    child.state = NodeState::Done;
                     child.dropped = true;
                 }
                 node.children.push_back(&child);
@@ -667,7 +530,7 @@ private:
         for (std::uint32_t i = 0; i < count; ++i)
             node.children[i]->rank = count - 1 - i;
         // On a stop the sub-directories found so far are in the lists but never walked.
-        if (node.step == Step::Listed && !node.children.empty())
+        if (node.step == NodeStep::Listed && !node.children.empty())
             node.handle = held.keep();
         node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view);
 
@@ -684,30 +547,20 @@ private:
     }
 
     // Takes a listing's wall and CPU time into the pool's view of the file system, and sets
-    // the pool's size from it: from the median of the last listings timed, so that a listing
-    // that was held up once (by a lock whose holder lost its processor, say) changes nothing.
+    // the pool's size from the last listings timed.
     void observe(double wall, double cpu)
     {
         std::lock_guard lock(m_mutex);
-        m_ratios[m_nextRatio++ % m_ratios.size()] = wall / std::max(cpu, 1000.0);
-        std::array<double, RatioSamples> recent = m_ratios;
-        const std::size_t count = std::min<std::size_t>(m_nextRatio, recent.size());
-        if (count < RatiosBeforeSizing)
-            return; // one slow first listing (a cold start, a page fault) says little
-        std::nth_element(recent.begin(), recent.begin() + count / 2, recent.begin() + count);
-        const double ratio = recent[count / 2];
-        const bool waiting = ratio >= WaitingRatio;
-        m_waiting.store(waiting, std::memory_order_relaxed);
-        if (waiting && !m_ordered)
+        m_times[m_nextTime++ % m_times.size()] = {wall, cpu};
+        const std::optional<PoolSize> size =
+            poolSize(std::span(m_times).first(std::min(m_nextTime, m_times.size())), m_cores, m_maxListings);
+        if (!size)
+            return;
+        m_waiting.store(size->waiting, std::memory_order_relaxed);
+        if (size->waiting && !m_ordered)
             startOrdered();
-        // Waiting listings: about one processor's worth of them under way, each costing 1/ratio
-        // of one. Computing ones: one worker beside the walk's thread, on more than one core.
-        const int wanted =
-            waiting ? static_cast<int>(std::ceil(std::min(ratio, double(MaxWorkers)))) * std::max(1, int(m_cores) / 2)
-                    : (m_cores > 1 ? 1 : 0);
-        const int target = std::min({wanted, MaxWorkers, m_maxListings - 1});
-        if (target != m_target) {
-            m_target = target;
+        if (size->workers != m_target) {
+            m_target = size->workers;
             m_poolShort.store(static_cast<int>(m_workers.size()) < m_target);
             m_resized.notify_all();
         }
@@ -718,7 +571,7 @@ private:
     std::array<DirHandle, 2> finish(Node& node, std::unique_lock<std::mutex>& lock)
     {
         std::array<DirHandle, 2> spare{NoDirectory, NoDirectory};
-        node.state = State::Done;
+        node.state = NodeState::Done;
         if (Node* parent = node.parent) {
             if (node.parentHandle != NoDirectory) {
                 --parent->handleUsers;
@@ -733,11 +586,11 @@ private:
             node.files = {};
         } else {
             m_ahead += node.bytes;
-            if (node.step == Step::Listed) {
+            if (node.step == NodeStep::Listed) {
                 node.unlistedChildren = static_cast<std::uint32_t>(std::count_if(
                     node.children.begin(), node.children.end(), [](const Node* child) { return !child->linkInside; }));
             }
-            if (node.step == Step::Listed && m_ordered) {
+            if (node.step == NodeStep::Listed && m_ordered) {
                 // The children follow one another in walk order: one search places them all.
                 auto at = m_queue.end();
                 for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
@@ -769,9 +622,9 @@ private:
             pending.pop_back();
             if (n->dropped)
                 continue;
-            if (n->state == State::Open)
+            if (n->state == NodeState::Open)
                 m_queue.insert(n);
-            else if (n->state == State::Done && n->step == Step::Listed)
+            else if (n->state == NodeState::Done && n->step == NodeStep::Listed)
                 pending.insert(pending.end(), n->children.begin(), n->children.end());
             // A node under way adds its sub-directories when it is done.
         }
@@ -819,14 +672,14 @@ private:
             Node* n = pending.back();
             pending.pop_back();
             n->dropped = true;
-            if (n->state == State::Open)
+            if (n->state == NodeState::Open)
                 continue; // left in the queue: the workers pass over what is dropped
-            if (n->state == State::Claimed)
+            if (n->state == NodeState::Claimed)
                 continue; // its listing ends in finish(), which lets it go
             m_ahead -= std::exchange(n->bytes, 0);
             n->files = {};
             releaseIfSpare(*n);
-            if (n->step == Step::Listed)
+            if (n->step == NodeStep::Listed)
                 pending.insert(pending.end(), n->children.begin(), n->children.end());
         }
     }
@@ -928,7 +781,7 @@ private:
                 const auto at = fromFarEnd ? std::prev(m_queue.end()) : m_queue.begin();
                 next = *at;
                 m_queue.erase(at);
-                if (next->state != State::Open || next->dropped)
+                if (next->state != NodeState::Open || next->dropped)
                     continue; // claimed by the walk's own thread, or not needed any more
             }
             Node& node = *next;
@@ -956,7 +809,7 @@ private:
         Node* next(Node& root)
         {
             if (!m_started) {
-                if (root.state != State::Done)
+                if (root.state != NodeState::Done)
                     return nullptr;
                 m_started = true;
                 enter(&root);
@@ -971,23 +824,23 @@ private:
                     Node* child = frame.node->children[frame.next++];
                     if (child->dropped)
                         continue;
-                    if (child->state == State::Open)
+                    if (child->state == NodeState::Open)
                         return child;
-                    if (child->state == State::Done)
+                    if (child->state == NodeState::Done)
                         enter(child);
                     else
                         m_deferred.push_back(child);
                 }
                 // A listing that failed for want of memory leaves its directory open again.
                 const auto ready = std::find_if(m_deferred.begin(), m_deferred.end(),
-                                                [](const Node* n) { return n->state != State::Claimed; });
+                                                [](const Node* n) { return n->state != NodeState::Claimed; });
                 if (ready == m_deferred.end())
                     return nullptr;
                 Node* node = *ready;
                 m_deferred.erase(ready);
                 if (node->dropped)
                     continue;
-                if (node->state == State::Open)
+                if (node->state == NodeState::Open)
                     return node;
                 enter(node);
             }
@@ -997,7 +850,7 @@ private:
         // Goes on below a listed directory first.
         void enter(Node* node)
         {
-            if (node->step == Step::Listed && !node->dropped && !node->children.empty())
+            if (node->step == NodeStep::Listed && !node->dropped && !node->children.empty())
                 m_stack.push_back({node, 0});
         }
 
@@ -1033,15 +886,15 @@ private:
     // Bytes listed and not yet taken over: raised under the mutex, lowered by consumed() without it.
     std::atomic<std::size_t> m_ahead{0};
     std::mutex m_seenMutex;
-    FileIdSet m_seen;                            // identities of directories opened so far; guarded by m_seenMutex
-    std::vector<Node*> m_holders;                // nodes that were given a handle; guarded
-    int m_target = 0;                            // workers the pool wants; guarded
-    std::atomic<bool> m_poolShort{false};        // fewer workers run than the pool wants
-    std::array<double, RatioSamples> m_ratios{}; // wall to CPU time of the last listings timed; guarded
-    std::size_t m_nextRatio = 0;
-    std::atomic<bool> m_waiting{false}; // the listings wait more than they compute
-    std::atomic<bool> m_holding{true};  // directories may still be held open
-    bool m_ordered = false;             // m_queue is kept; guarded
+    FileIdSet m_seen;                               // identities of directories opened so far; guarded by m_seenMutex
+    std::vector<Node*> m_holders;                   // nodes that were given a handle; guarded
+    int m_target = 0;                               // workers the pool wants; guarded
+    std::atomic<bool> m_poolShort{false};           // fewer workers run than the pool wants
+    std::array<ListingTime, PoolSamples> m_times{}; // the last listings timed; guarded
+    std::size_t m_nextTime = 0;                     // guarded
+    std::atomic<bool> m_waiting{false};             // the listings wait more than they compute
+    std::atomic<bool> m_holding{true};              // directories may still be held open
+    bool m_ordered = false;                         // m_queue is kept; guarded
     std::atomic<int> m_held{0};
 
     Node* m_root = nullptr;
@@ -1119,7 +972,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
         }
         const bool known = node->id != FileId{};
         const bool enter = !known || !run.entered.contains(node->id);
-        if (enter && node->step == Step::Unread && !run.obtain(*node, true)) {
+        if (enter && node->step == NodeStep::Unread && !run.obtain(*node, true)) {
             outcome.abandoned = true;
             return outcome;
         }
@@ -1140,7 +993,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
                 m_foundFiles.appendKept(file);
             for (const Node* child : node->children)
                 m_foundDirs.appendKept(child->path);
-            if (node->step == Step::Stop) {
+            if (node->step == NodeStep::Stop) {
                 outcome.failures.push_back(*node->stopFailure);
                 return outcome;
             }
@@ -1155,7 +1008,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
             outcome.abandoned = true;
             return outcome;
         }
-        if (enter && node->step == Step::Listed)
+        if (enter && node->step == NodeStep::Listed)
             stack.push_back({node, node->children.size()});
         // A link within the walked directory is in FoundDirs already and is not entered.
         do {
