@@ -154,12 +154,13 @@ private:
 class WalkRun : public std::enable_shared_from_this<WalkRun>
 {
 public:
+    // Half of the handles the walk may use go to listings under way, the rest to held directories.
     WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, int workers, Server& server)
-        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_fixedWorkers(workers >= 0), m_server(server)
+        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_fixedWorkers(workers >= 0), m_server(server),
+          m_handleBudget(std::max(fs.handleBudget(), 2)),
+          m_maxListings(std::clamp(m_handleBudget / 2, 1, MaxWorkers + 1)),
+          m_handles(std::clamp(m_handleBudget - m_maxListings, 0, MaxHeldDirectories))
     {
-        const int budget = std::max(m_fs.handleBudget(), 2);
-        m_maxListings = std::clamp(budget / 2, 1, MaxWorkers + 1);
-        m_maxHeld = std::clamp(budget - m_maxListings, 0, MaxHeldDirectories);
         m_cores = std::max(1U, std::thread::hardware_concurrency());
         m_target = m_fixedWorkers ? workers : (m_cores > 1 ? 1 : 0);
         m_target = std::min(m_target, m_maxListings - 1);
@@ -175,11 +176,8 @@ public:
     // Runs on whichever thread lets the run go last, once no worker is left.
     ~WalkRun()
     {
-        // Every directory still held was given its handle when its listing finished.
-        for (Node* node : m_holders) {
-            if (node->handle != NoDirectory)
-                m_fs.release(node->handle);
-        }
+        for (DirHandle handle = m_handles.takeAny(); handle != NoDirectory; handle = m_handles.takeAny())
+            m_fs.release(handle);
     }
 
     // Called on the walk's own thread when the walk returns: stops the workers, and joins
@@ -194,7 +192,7 @@ public:
             m_stop.store(true);
             if (abandoned) {
                 m_abandoned = true;
-                m_holding.store(false);
+                m_handles.stopHolding();
                 Stragglers& all = stragglers();
                 std::lock_guard count(all.mutex);
                 all.count += m_running;
@@ -298,11 +296,8 @@ private:
 
         void release()
         {
-            if (handle != NoDirectory) {
-                m_run.m_fs.release(handle);
-                m_run.m_held.fetch_sub(1);
-                handle = NoDirectory;
-            }
+            if (handle != NoDirectory)
+                m_run.m_fs.release(std::exchange(handle, NoDirectory));
         }
         DirHandle keep() { return std::exchange(handle, NoDirectory); }
 
@@ -365,32 +360,26 @@ private:
     {
         node.state = NodeState::Claimed;
         Node* parent = node.parent;
-        if (parent && parent->handle != NoDirectory) {
-            node.parentHandle = parent->handle;
-            ++parent->handleUsers;
-        }
+        if (parent)
+            node.parentHandle = m_handles.pin(parent->held);
     }
 
     // Lists a claimed node and marks it Done. When the listing throws (out of memory, most
     // likely) the node is open again for the walk's own thread, and the exception goes on.
     void listClaimed(Node& node, Lister& lister, bool onWalkThread)
     {
+        DirHandle kept = NoDirectory;
         try {
-            list(node, lister, onWalkThread);
+            kept = list(node, lister, onWalkThread);
         } catch (...) {
             std::lock_guard lock(m_mutex);
-            if (node.handle != NoDirectory) {
-                m_fs.release(node.handle);
-                node.handle = NoDirectory;
-                m_held.fetch_sub(1);
-            }
             node.files.clear();
             node.children.clear();
             node.listingFailure.reset();
             node.stopFailure.reset();
             node.invalidNames.reset();
             if (node.parentHandle != NoDirectory) {
-                --node.parent->handleUsers;
+                m_handles.unpin(node.parent->held);
                 node.parentHandle = NoDirectory;
             }
             node.state = NodeState::Open;
@@ -399,16 +388,16 @@ private:
             throw;
         }
         std::unique_lock lock(m_mutex);
-        const std::array<DirHandle, 2> spare = finish(node, lock);
+        const std::array<DirHandle, 2> spare = finish(node, kept, lock);
         lock.unlock();
         for (const DirHandle handle : spare)
             close(handle);
     }
 
-    FsError listDirectory(Node& node, Lister& lister, HeldDirectory& held, bool mayHold, Gate& gate, int& code)
+    FsError listDirectory(Node& node, Lister& lister, HeldDirectory& held, Gate& gate, int& code)
     {
         FsError error = m_fs.listDirectoryAt(node.parentHandle, node.name, lister.pathBuffer, lister.listing, code,
-                                             mayHold ? &held.handle : nullptr, &gate);
+                                             m_handles.holding() ? &held.handle : nullptr, &gate);
         // Out of handles: give back what the walk holds and may spare, and open by path.
         for (int retry = 0; error != FsError::None && m_fs.isOutOfHandles(code) && retry < OutOfHandlesRetries;
              ++retry) {
@@ -422,7 +411,9 @@ private:
         return error;
     }
 
-    void list(Node& node, Lister& lister, bool onWalkThread)
+    // Lists a claimed node. Returns the directory's handle when it is to be held for the
+    // sub-directories, else NoDirectory.
+    DirHandle list(Node& node, Lister& lister, bool onWalkThread)
     {
         // The first listings of each thread are timed, and then one every few milliseconds
         // (reading the two clocks costs as much as listing a small directory on a warm tree),
@@ -441,23 +432,15 @@ private:
 
         DirListing& listing = lister.listing;
         lister.pathBuffer.assign(node.path);
-        bool mayHold = false;
-        if (m_holding.load()) {
-            mayHold = m_held.fetch_add(1) < m_maxHeld;
-            if (!mayHold)
-                m_held.fetch_sub(1);
-        }
         HeldDirectory held(*this);
         Gate gate(*this, node, onWalkThread);
         int code = 0;
-        const FsError error = listDirectory(node, lister, held, mayHold, gate, code);
-        if (mayHold && held.handle == NoDirectory)
-            m_held.fetch_sub(1);
+        const FsError error = listDirectory(node, lister, held, gate, code);
 
         node.id = listing.id;
         if (gate.unread) {
             node.step = NodeStep::Unread;
-            return;
+            return NoDirectory;
         }
         if (error != FsError::None) {
             // What was listed before a failure is kept; the directory is reported either way.
@@ -465,7 +448,7 @@ private:
                 std::make_unique<Failure>(Failure{Failure::Kind::Listing, std::string(node.path), error, code});
             if (listing.entries.empty()) {
                 node.step = NodeStep::Skipped;
-                return;
+                return NoDirectory;
             }
         }
 
@@ -491,7 +474,7 @@ private:
                 if (m_stop.load(std::memory_order_relaxed) || (onWalkThread && !m_server.serve())) {
                     node.step = NodeStep::Skipped;
                     node.children.clear();
-                    return;
+                    return NoDirectory;
                 }
                 lister.pathBuffer.assign(node.path).append(separator).append(name);
                 const Attributes attributes = m_fs.attributesAt(held.handle, name, lister.pathBuffer);
@@ -529,9 +512,6 @@ private:
         const auto count = static_cast<std::uint32_t>(node.children.size());
         for (std::uint32_t i = 0; i < count; ++i)
             node.children[i]->rank = count - 1 - i;
-        // On a stop the sub-directories found so far are in the lists but never walked.
-        if (node.step == NodeStep::Listed && !node.children.empty())
-            node.handle = held.keep();
         node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view);
 
         if (timed) {
@@ -544,6 +524,8 @@ private:
             const std::int64_t waited = std::max<std::int64_t>(wall - cpu - ready, 0);
             observe(double(cpu + waited), double(cpu));
         }
+        // On a stop the sub-directories found so far are in the lists but never walked.
+        return node.step == NodeStep::Listed && !node.children.empty() ? held.keep() : NoDirectory;
     }
 
     // Takes a listing's wall and CPU time into the pool's view of the file system, and sets
@@ -566,22 +548,21 @@ private:
         }
     }
 
-    // Called with the mutex held, once the node is listed. Returns the held directories that
-    // no listing needs any more, for the caller to close once it has let the mutex go.
-    std::array<DirHandle, 2> finish(Node& node, std::unique_lock<std::mutex>& lock)
+    // Called with the mutex held, once the node is listed, with the handle its listing kept
+    // for it. Returns the handles that no listing needs any more, for the caller to close once
+    // it has let the mutex go.
+    std::array<DirHandle, 2> finish(Node& node, DirHandle kept, std::unique_lock<std::mutex>& lock)
     {
         std::array<DirHandle, 2> spare{NoDirectory, NoDirectory};
         node.state = NodeState::Done;
         if (Node* parent = node.parent) {
             if (node.parentHandle != NoDirectory) {
-                --parent->handleUsers;
+                m_handles.unpin(parent->held);
                 node.parentHandle = NoDirectory;
             }
             --parent->unlistedChildren;
             spare[0] = takeIfSpare(*parent);
         }
-        if (node.handle != NoDirectory)
-            m_holders.push_back(&node);
         if (node.dropped) {
             node.files = {};
         } else {
@@ -601,7 +582,8 @@ private:
                     m_work.notify_all();
             }
         }
-        spare[1] = takeIfSpare(node);
+        if (kept != NoDirectory)
+            spare[1] = needsHandle(node) ? m_handles.hold(node.held, kept) : kept;
         if (m_doneWaiters > 0) {
             lock.unlock();
             m_changed.notify_all();
@@ -634,20 +616,17 @@ private:
 
     // Called with the mutex held: takes a held directory that no listing needs any more off
     // the node, for the caller to close.
-    DirHandle takeIfSpare(Node& node)
+    DirHandle takeIfSpare(Node& node) { return needsHandle(node) ? NoDirectory : m_handles.take(node.held); }
+    // Called with the mutex held: whether sub-directories of the node are still to be listed
+    // through its handle.
+    bool needsHandle(const Node& node) const
     {
-        if (node.handle == NoDirectory || node.handleUsers > 0)
-            return NoDirectory;
-        if (node.unlistedChildren == 0 || node.dropped || !m_holding.load())
-            return std::exchange(node.handle, NoDirectory);
-        return NoDirectory;
+        return node.unlistedChildren > 0 && !node.dropped && m_handles.holding();
     }
     void close(DirHandle handle)
     {
-        if (handle != NoDirectory) {
+        if (handle != NoDirectory)
             m_fs.release(handle);
-            m_held.fetch_sub(1);
-        }
     }
     // Called with the mutex held: closes a held directory that no listing needs any more.
     void releaseIfSpare(Node& node) { close(takeIfSpare(node)); }
@@ -657,10 +636,9 @@ private:
     void releaseSpareHandles()
     {
         std::lock_guard lock(m_mutex);
-        m_holding.store(false);
-        for (Node* node : m_holders)
-            releaseIfSpare(*node);
-        std::erase_if(m_holders, [](const Node* n) { return n->handle == NoDirectory; });
+        m_handles.stopHolding();
+        for (DirHandle handle = m_handles.takeUnpinned(); handle != NoDirectory; handle = m_handles.takeUnpinned())
+            close(handle);
     }
 
     // Called with the mutex held: the walk does not enter the node, so nothing listed below
@@ -870,8 +848,9 @@ private:
     const bool m_fixedWorkers;
     Server& m_server; // used on the walk's own thread only: gone once the walk has returned
     unsigned m_cores = 1;
-    int m_maxListings = 1; // listings under way at once, the walk's own thread's included
-    int m_maxHeld = 0;
+    const int m_handleBudget; // directories the walk may hold open or be listing at once
+    const int m_maxListings;  // listings under way at once, the walk's own thread's included
+    HandleCache m_handles;    // directories held open for their sub-directories; guarded by m_mutex
 
     std::mutex m_mutex;
     std::condition_variable m_changed; // a node is Done
@@ -887,15 +866,12 @@ private:
     std::atomic<std::size_t> m_ahead{0};
     std::mutex m_seenMutex;
     FileIdSet m_seen;                               // identities of directories opened so far; guarded by m_seenMutex
-    std::vector<Node*> m_holders;                   // nodes that were given a handle; guarded
     int m_target = 0;                               // workers the pool wants; guarded
     std::atomic<bool> m_poolShort{false};           // fewer workers run than the pool wants
     std::array<ListingTime, PoolSamples> m_times{}; // the last listings timed; guarded
     std::size_t m_nextTime = 0;                     // guarded
     std::atomic<bool> m_waiting{false};             // the listings wait more than they compute
-    std::atomic<bool> m_holding{true};              // directories may still be held open
     bool m_ordered = false;                         // m_queue is kept; guarded
-    std::atomic<int> m_held{0};
 
     Node* m_root = nullptr;
     std::once_flag m_rootResolved;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collect/failure.h"
+#include "collect/walk/handlecache.h"
 #include "platform/filesystem.h"
 
 #include <cstddef>
@@ -47,12 +48,11 @@ struct Node
 
     // Guarded by the run's mutex.
     NodeState state = NodeState::Open;
-    bool readAnyway = false;       // read the entries even when the identity was met before
-    bool dropped = false;          // the walk will not enter it: nothing below it is needed
-    std::uint32_t handleUsers = 0; // listings of sub-directories opening through it
+    bool readAnyway = false; // read the entries even when the identity was met before
+    bool dropped = false;    // the walk will not enter it: nothing below it is needed
     std::uint32_t unlistedChildren = 0;
     DirHandle parentHandle = NoDirectory; // the parent's handle the listing opens it through
-    DirHandle handle = NoDirectory;       // held while sub-directories remain to be listed
+    CachedHandle held;                    // held open while sub-directories remain to be listed
 
     // Written by the thread that lists the node, read by the others once it is Done.
     NodeStep step = NodeStep::Skipped;
