@@ -2,6 +2,7 @@
 
 #include "collect/names.h"
 #include "collect/walk/fileidset.h"
+#include "collect/walk/listingpool.h"
 #include "collect/walk/node.h"
 #include "collect/walk/poolsize.h"
 #include "platform/services.h"
@@ -61,28 +62,6 @@ bool isWithin(std::string_view path, std::string_view folder)
 std::string_view separatorAfter(std::string_view path)
 {
     return path.ends_with(Separator) ? std::string_view() : Separator;
-}
-
-// The workers of abandoned walks that are still inside a request of the file system. Never
-// destroyed: such a worker may end while the process itself is ending.
-struct Stragglers
-{
-    std::mutex mutex;
-    std::condition_variable none;
-    std::size_t count = 0; // guarded by mutex
-};
-
-Stragglers& stragglers()
-{
-    static auto* const all = new Stragglers;
-    return *all;
-}
-
-std::size_t stragglerCount()
-{
-    Stragglers& all = stragglers();
-    std::lock_guard lock(all.mutex);
-    return all.count;
 }
 
 // What one thread creates during a walk. Only its own thread adds to it. The full paths it
@@ -190,23 +169,13 @@ public:
             std::lock_guard lock(m_mutex);
             m_stopping = true;
             m_stop.store(true);
-            if (abandoned) {
-                m_abandoned = true;
+            if (abandoned)
                 m_handles.stopHolding();
-                Stragglers& all = stragglers();
-                std::lock_guard count(all.mutex);
-                all.count += m_running;
-            }
         }
         m_work.notify_all();
         m_resized.notify_all();
         m_changed.notify_all();
-        for (std::thread& worker : m_workers) {
-            if (abandoned)
-                worker.detach();
-            else
-                worker.join();
-        }
+        m_pool.end(abandoned);
     }
 
     WalkRun(const WalkRun&) = delete;
@@ -543,7 +512,7 @@ private:
             startOrdered();
         if (size->workers != m_target) {
             m_target = size->workers;
-            m_poolShort.store(static_cast<int>(m_workers.size()) < m_target);
+            m_poolShort.store(static_cast<int>(m_pool.size()) < m_target);
             m_resized.notify_all();
         }
     }
@@ -668,54 +637,23 @@ private:
     void growPool(std::unique_lock<std::mutex>& lock)
     {
         (void)lock;
-        for (int started = 0; started < WorkersStartedAtOnce && static_cast<int>(m_workers.size()) < m_target;
-             ++started) {
-            const int index = static_cast<int>(m_workers.size());
-            // Workers of abandoned walks still inside a request count against the limit, so
-            // that a share that hangs does not gather threads walk after walk.
-            if (index + stragglerCount() >= std::size_t(MaxWorkers)) {
-                m_target = index;
-                break;
-            }
+        for (int started = 0; started < WorkersStartedAtOnce && static_cast<int>(m_pool.size()) < m_target; ++started) {
+            const int index = static_cast<int>(m_pool.size());
+            bool running = false;
             try {
                 m_listers.push_back(std::make_unique<Lister>());
                 Lister& lister = *m_listers.back();
-                ++m_running;
-                try {
-                    m_workers.emplace_back([run = shared_from_this(), &lister, index]() mutable {
-                        run->work(lister, index);
-                        const bool straggler = run->workerEnded();
-                        run.reset(); // the last worker of an abandoned walk frees it
-                        if (straggler)
-                            stragglerEnded();
-                    });
-                } catch (...) {
-                    --m_running;
-                    throw;
-                }
+                running = m_pool.start(shared_from_this(), [this, &lister, index] { work(lister, index); });
             } catch (...) {
-                // No thread or no memory for one: those running and the walk's own thread do it all.
-                m_target = static_cast<int>(m_workers.size());
+            }
+            if (!running) {
+                // At the limit of threads, or no thread or no memory for one: those running and
+                // the walk's own thread do it all.
+                m_target = index;
+                break;
             }
         }
-        m_poolShort.store(static_cast<int>(m_workers.size()) < m_target);
-    }
-
-    // A worker's thread is about to end. Returns whether its walk was abandoned before.
-    bool workerEnded()
-    {
-        std::lock_guard lock(m_mutex);
-        --m_running;
-        return m_abandoned;
-    }
-
-    // A worker of an abandoned walk has ended and let its run go.
-    static void stragglerEnded()
-    {
-        Stragglers& all = stragglers();
-        std::lock_guard lock(all.mutex);
-        if (--all.count == 0)
-            all.none.notify_all();
+        m_poolShort.store(static_cast<int>(m_pool.size()) < m_target);
     }
 
     // A worker: lists what the walk will need while the pool's size includes it and the
@@ -857,8 +795,6 @@ private:
     std::condition_variable m_work;    // work for the pool
     std::condition_variable m_resized; // the pool's size changed
     bool m_stopping = false;           // guarded by m_mutex
-    bool m_abandoned = false;          // the walk returned without waiting for the workers; guarded
-    std::size_t m_running = 0;         // workers whose thread has not ended yet; guarded
     int m_doneWaiters = 0;             // threads waiting for a node to be Done; guarded
     std::atomic<bool> m_stop{false};
     std::set<Node*, WalkOrder> m_queue; // known and not yet claimed (and some claimed since), in walk order; guarded
@@ -877,7 +813,7 @@ private:
     std::once_flag m_rootResolved;
     std::optional<std::string> m_rootReal;          // the walked directory's real path, once resolved
     std::vector<std::unique_ptr<Lister>> m_listers; // [0] belongs to the walk's own thread
-    std::vector<std::thread> m_workers;
+    ListingPool m_pool;                             // the workers
 };
 
 } // namespace
@@ -886,14 +822,12 @@ DirectoryWalker::DirectoryWalker(FileSystem& fs, EventYield& yield) : m_fs(fs), 
 
 std::size_t DirectoryWalker::stragglers()
 {
-    return stragglerCount();
+    return ListingPool::stragglers();
 }
 
 void DirectoryWalker::waitForStragglers()
 {
-    Stragglers& all = namfex::stragglers();
-    std::unique_lock lock(all.mutex);
-    all.none.wait(lock, [&] { return all.count == 0; });
+    ListingPool::waitForStragglers();
 }
 
 void DirectoryWalker::setHelperThreads(int count)
