@@ -28,7 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view Separator = "/";
 // Directories held open at once so that their sub-directories are opened by name alone;
-// past this they are opened by their full path, which gives the same result, only slower.
+// past this the one used longest ago is closed and the rest of its sub-directories are opened
+// by their full path, which gives the same result, only slower.
 constexpr int MaxHeldDirectories = 128;
 // What listings waiting for the walk may take besides their paths (which the found lists
 // keep anyway), in bytes, before the workers pause: the window of folders listed ahead.
@@ -126,10 +127,10 @@ private:
 // alone decides which directories it enters; a worker only leaves unread a directory whose
 // identity it has met already, which the walk's thread then lists itself if it needs it.
 //
-// The run is owned jointly by the walk's own thread and its workers. A walk that ends joins
-// its workers; an abandoned one lets them go without waiting for the request they are in
-// (a share that takes seconds to answer), and the last of them frees the run and closes the
-// directories it still holds.
+// The run is owned jointly by the walk's own thread and its workers (started by its listing
+// pool). A walk that ends joins its workers; an abandoned one lets them go without waiting for
+// the request they are in (a share that takes seconds to answer), and the last of them frees
+// the run and closes the directories its handle cache still holds.
 class WalkRun : public std::enable_shared_from_this<WalkRun>
 {
 public:
