@@ -6,7 +6,7 @@
 #include "options/optionset.h"
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
-#include "platform/settingsbackend.h"
+#include "platform/posix/filesettingsbackend.h"
 #include "support/fifotrap.h"
 #include "support/settingsfile.h"
 #include "support/windowfakes.h"
@@ -25,7 +25,7 @@ class BadSettingsTest : public QObject
 
     QTemporaryDir m_config;
     EventLog m_log;
-    QtSettingsBackend m_backend;
+    FileSettingsBackend m_backend{test::settingsFileIn(m_config.path())};
     SettingsStore m_settings{m_backend};
     OptionSet m_options;
     QtClipboardSink m_clipboard;
@@ -48,11 +48,7 @@ class BadSettingsTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    }
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
     void init()
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 #include "platform/services.h"
 #include "platform/settingsbackend.h"
 
