@@ -155,8 +155,9 @@ struct Node
     std::string_view name; // last component; empty for the walked directory itself
     std::uint32_t depth = 0;
     std::uint32_t rank = 0; // among its parent's sub-directories: 0 is walked first
-    // A link to a directory within the walked one, which the walk reaches by its own path:
-    // listed, never entered. Done and dropped from the start.
+    // A link to a directory within the walked one, which the walk reaches by its own path, or
+    // a directory at the deepest level the walk rules allow: listed, never entered. Done and
+    // dropped from the start.
     bool linkInside = false;
 
     // Guarded by the run's mutex.
@@ -291,8 +292,9 @@ private:
 class WalkRun : public std::enable_shared_from_this<WalkRun>
 {
 public:
-    WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, int workers, Server& server)
-        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_fixedWorkers(workers >= 0), m_server(server)
+    WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, const WalkRules& rules, int workers,
+            Server& server)
+        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_rules(rules), m_fixedWorkers(workers >= 0), m_server(server)
     {
         const int budget = std::max(m_fs.handleBudget(), 2);
         m_maxListings = std::clamp(budget / 2, 1, MaxWorkers + 1);
@@ -559,6 +561,15 @@ private:
         return error;
     }
 
+    // Whether the walk leaves an entry out by its name: dot-names unless the rules keep them,
+    // and names the rules exclude (a directory left out is not entered either).
+    bool leftOut(std::string_view name) const
+    {
+        if (!m_rules.hidden && isDotName(name))
+            return true;
+        return !m_rules.exclude.empty() && anyMatches(m_rules.exclude, name);
+    }
+
     void list(Node& node, Lister& lister, bool onWalkThread)
     {
         // The first listings of each thread are timed, and then one every few milliseconds
@@ -612,7 +623,7 @@ private:
         node.files.reserve(listing.entries.size());
         for (const DirListing::Entry& entry : listing.entries) {
             const std::string_view name = listing.name(entry);
-            if (isDotName(name))
+            if (leftOut(name))
                 continue;
             if (!isListableName(name)) {
                 if (!node.invalidNames)
@@ -653,7 +664,7 @@ private:
                 child.path = path;
                 child.name = path.substr(path.size() - name.size());
                 child.depth = node.depth + 1;
-                if (linkInside) {
+                if (linkInside || (m_rules.maxDepth != 0 && child.depth >= m_rules.maxDepth)) {
                     child.linkInside = true;
                     child.state = State::Done;
                     child.dropped = true;
@@ -1014,6 +1025,7 @@ private:
 
     FileSystem& m_fs;
     const bool m_skipUnreadable;
+    const WalkRules m_rules;
     const bool m_fixedWorkers;
     Server& m_server; // used on the walk's own thread only: gone once the walk has returned
     unsigned m_cores = 1;
@@ -1082,7 +1094,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
     if (m_progress)
         *m_progress = {0, std::string(path), 0};
     Server server(m_yield);
-    const auto shared = std::make_shared<WalkRun>(m_fs, path, skipUnreadable, m_helpers, server);
+    const auto shared = std::make_shared<WalkRun>(m_fs, path, skipUnreadable, m_rules, m_helpers, server);
     WalkRun& run = *shared;
     // However the walk ends, the found lists keep the storage of the paths they were given.
     struct KeepPaths

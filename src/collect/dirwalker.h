@@ -2,6 +2,7 @@
 
 #include "collect/failure.h"
 #include "collect/namelist.h"
+#include "collect/walkrules.h"
 #include "platform/filesystem.h"
 
 #include <string>
@@ -79,6 +80,10 @@ public:
     // sizes itself.
     void setHelperThreads(int count);
 
+    // What the walk leaves out beyond its own rules: names matching a pattern (a directory is
+    // then not entered), the levels below a depth; and whether it keeps names beginning with ".".
+    void setWalkRules(const WalkRules& rules) { m_rules = rules; }
+
     // Where the walk reports how far it has got; none by default.
     void setProgress(WalkProgress* progress) { m_progress = progress; }
 
@@ -95,6 +100,7 @@ private:
     NameList m_foundDirs;
     int m_helpers = -1;
     WalkProgress* m_progress = nullptr;
+    WalkRules m_rules;
 };
 
 } // namespace namfex

@@ -21,8 +21,7 @@ QString RejectedNameMessage(const std::string& path);
 
 // "<n> Namen mit ungültigen Zeichen ausgelassen:" ("1 Name ..."), then the paths of the
 // invalid names among the failures (the first ten), then how many more. Empty for none.
-QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames,
-                               int maxPathLength = 0);
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames, int maxPathLength = 0);
 
 // "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
 QString OutOfMemoryMessage();
@@ -59,5 +58,26 @@ QString AddressForReading(const QByteArray& address);
 // address of another kind or another host, "„<address>“ ist keine gültige Adresse." for one
 // that is not validly encoded or names no absolute path (see AddressForReading).
 QString NonLocalItemLine(const QByteArray& address);
+
+} // namespace namfex
+
+namespace namfex {
+
+// Usage errors of the list-shape options, one German line each.
+
+// "Unbekannte Spalte „<column>“ (möglich: size, modified)."
+QString UnknownColumnMessage(const QString& column);
+
+// "<switch> verlangt eine ganze Zahl ab 1, nicht „<text>“."
+QString BadDepthMessage(std::string_view listSwitch, const QString& text);
+
+// "Nach <switch> muss ein Muster folgen, kein leerer Text."
+QString EmptyPatternMessage(std::string_view listSwitch);
+
+// "Im Muster „<pattern>“ fehlt die schließende Klammer „]“."
+QString UnclosedBracketMessage(const QString& pattern);
+
+// "<first> und <second> schließen einander aus."
+QString ExclusiveSwitchesMessage(std::string_view first, std::string_view second);
 
 } // namespace namfex

@@ -21,8 +21,8 @@ constexpr std::size_t SortAsideFrom = 50000;
 
 } // namespace
 
-DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard,
-                             MessageSink& messages, EventYield& yield, std::string collationLocale)
+DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard, MessageSink& messages,
+                             EventYield& yield, std::string collationLocale)
     : m_options(options), m_fs(fs), m_clipboard(clipboard), m_messages(messages), m_yield(yield),
       m_results(options, std::move(collationLocale)), m_walker(fs, yield)
 {
@@ -42,7 +42,19 @@ DropProgress DropProcessor::progress() const
     return {m_phase, m_found + (m_walking ? m_walkProgress.names : 0), m_walkProgress.folder};
 }
 
-bool DropProcessor::takeFound(NameList& found, bool wanted)
+void DropProcessor::setShape(const ListShape& shape)
+{
+    m_results.setShape(shape);
+    m_walker.setWalkRules(shape.walk);
+}
+
+bool DropProcessor::included(std::string_view path) const
+{
+    const std::vector<GlobPattern>& include = m_results.shape().include;
+    return include.empty() || anyMatches(include, path.substr(path.rfind('/') + 1));
+}
+
+bool DropProcessor::takeFound(NameList& found, bool wanted, EntryKind kind)
 {
     // The list is read once, from first to last; the result list then refers to its bytes
     // and the walker's list itself is let go. Millions of names take a while, so the window
@@ -51,8 +63,10 @@ bool DropProcessor::takeFound(NameList& found, bool wanted)
     bool going = true;
     if (wanted) {
         m_results.reserveMore(found.size());
+        const bool filtered = kind == EntryKind::File && !m_results.shape().include.empty();
         for (std::size_t i = 0; i < found.size() && going; ++i) {
-            m_results.AddToList(found[i], found.arena());
+            if (!filtered || included(found[i]))
+                m_results.AddToList(found[i], found.arena(), kind);
             if ((i + 1) % Batch == 0)
                 going = m_yield.yield();
         }
@@ -117,7 +131,10 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
     m_listed = 0;
     m_walkProgress = {};
 
+    // A tree shows every folder: it carries the structure.
+    const bool tree = m_results.shape().tree;
     for (const std::string& path : items) {
+        m_results.startItem(path);
         if (!isListableName(path)) {
             m_messages.showMessage(RejectedNameMessage(path));
             ++outcome.rejected;
@@ -125,8 +142,8 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
             outcome.failures.push_back({Failure::Kind::Attributes, path, attributes.error, attributes.code});
         } else if (attributes.isDirectory) {
             ++m_found;
-            if (!m_options.isSet(OptFileNames))
-                m_results.AddToList(path);
+            if (tree || !m_options.isSet(OptFileNames))
+                m_results.AddToList(path, EntryKind::Folder);
             if (m_options.isSet(OptScanSubdirs)) {
                 m_walking = true;
                 WalkOutcome walk = m_walker.WalkDirectory(path, true, false);
@@ -137,8 +154,10 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                     outcome.abandoned = true;
                     return;
                 }
-                const bool filesTaken = takeFound(m_walker.FoundFiles(), !m_options.isSet(OptDirNames));
-                const bool dirsTaken = takeFound(m_walker.FoundDirs(), filesTaken && !m_options.isSet(OptFileNames));
+                const bool filesTaken =
+                    takeFound(m_walker.FoundFiles(), !m_options.isSet(OptDirNames), EntryKind::File);
+                const bool dirsTaken = takeFound(
+                    m_walker.FoundDirs(), filesTaken && (tree || !m_options.isSet(OptFileNames)), EntryKind::Folder);
                 if (!filesTaken || !dirsTaken) {
                     outcome.abandoned = true;
                     return;
@@ -151,7 +170,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                 const bool accepted = maskAccepts(path);
                 outcome.maskTested += tested ? 1 : 0;
                 outcome.maskPassed += tested && accepted ? 1 : 0;
-                if (accepted)
+                if (accepted && included(path))
                     m_results.AddToList(path);
             }
         }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "collect/glob.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace namfex {
+
+// What a walk leaves out beyond its own rules. The defaults leave out nothing more and keep
+// names beginning with "." out.
+struct WalkRules
+{
+    // An entry whose name matches one of them is not listed, and a matching directory is not entered.
+    std::vector<GlobPattern> exclude;
+    // Entries down to this many levels below the walked directory are listed; directories at
+    // the last level are listed but not entered. 0: no limit.
+    std::uint32_t maxDepth = 0;
+    // Names beginning with "." are listed and their directories entered.
+    bool hidden = false;
+
+    bool isDefault() const { return exclude.empty() && maxDepth == 0 && !hidden; }
+};
+
+} // namespace namfex
