@@ -382,13 +382,17 @@ std::string NameCollator::environmentLocale()
     return "C";
 }
 
-bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const std::atomic<bool>* stop) const
+bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const std::atomic<bool>* stop,
+                        std::vector<std::uint32_t>* places) const
 {
     // One key per name, then byte comparison of keys: far cheaper than collating pairs.
     // Only names in folders that begin alike are collated as pairs.
     const std::size_t count = names.size();
-    if (count < 2)
+    if (count < 2) {
+        if (places)
+            places->assign(count, 0);
         return !(stop && stop->load(std::memory_order_relaxed));
+    }
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min(threads, MaxSortThreads);
@@ -530,6 +534,11 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
             if ((i & 0xFFF) == 0)
                 throwIfStopped(stop);
             sorted.push_back(names[keyed[i].index]);
+        }
+        if (places) {
+            places->resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                (*places)[i] = keyed[i].index;
         }
         names.swap(sorted);
     } catch (const SortStopped&) {

@@ -30,8 +30,10 @@ public:
     // are keyed and sorted in parts on `threads` threads (0: as many as the machine has
     // cores, at most 2); the order is the same for any number.
     // Once `stop` (if given) turns true, every thread gives up within a few milliseconds:
-    // the names are then left as they were and false is returned.
-    bool sort(std::vector<std::string_view>& names, int threads = 0, const std::atomic<bool>* stop = nullptr) const;
+    // the names are then left as they were and false is returned. `places`, when given,
+    // receives for each sorted place the name's place before sorting.
+    bool sort(std::vector<std::string_view>& names, int threads = 0, const std::atomic<bool>* stop = nullptr,
+              std::vector<std::uint32_t>* places = nullptr) const;
 
     // The collation key of a UTF-8 text, without its ending zero byte: keys compare byte by
     // byte (as unsigned) like the texts do. Lives in `key`; `text` is a buffer for the text's

@@ -174,6 +174,8 @@ struct Node
     FileId id;
     std::size_t bytes = 0;               // what the node occupies until it is taken over, for the budget
     std::vector<std::string_view> files; // full paths of its files, in listing order
+    std::vector<EntryStat> fileStats;    // with the walk rules' entryStats: one per file
+    EntryStat stat;                      // with them: its own, from its parent's listing
     std::vector<Node*> children;         // its sub-directories, in listing order
     std::unique_ptr<Failure> listingFailure;
     std::unique_ptr<Failure> stopFailure;
@@ -597,6 +599,7 @@ private:
         }
         HeldDirectory held(*this);
         Gate gate(*this, node, onWalkThread);
+        listing.withStats = m_rules.entryStats;
         int code = 0;
         const FsError error = listDirectory(node, lister, held, mayHold, gate, code);
         if (mayHold && held.handle == NoDirectory)
@@ -658,6 +661,8 @@ private:
                 linkInside = isDirectory && attributes.isLink && leadsInside(lister.pathBuffer);
             }
             const std::string_view path = paths.store(node.path, separator, name);
+            const std::size_t at = static_cast<std::size_t>(&entry - listing.entries.data());
+            const EntryStat stat = at < listing.stats.size() ? listing.stats[at] : EntryStat{};
             if (isDirectory) {
                 Node& child = lister.nodes.add();
                 child.parent = &node;
@@ -669,9 +674,12 @@ private:
                     child.state = State::Done;
                     child.dropped = true;
                 }
+                child.stat = stat;
                 node.children.push_back(&child);
             } else {
                 node.files.push_back(path);
+                if (m_rules.entryStats)
+                    node.fileStats.push_back(stat);
             }
         }
         const auto count = static_cast<std::uint32_t>(node.children.size());
@@ -1090,6 +1098,8 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
     if (resetResults) {
         m_foundFiles.clear();
         m_foundDirs.clear();
+        m_foundFileStats.clear();
+        m_foundDirStats.clear();
     }
     if (m_progress)
         *m_progress = {0, std::string(path), 0};
@@ -1152,6 +1162,11 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
                 m_foundFiles.appendKept(file);
             for (const Node* child : node->children)
                 m_foundDirs.appendKept(child->path);
+            if (m_rules.entryStats) {
+                m_foundFileStats.insert(m_foundFileStats.end(), node->fileStats.begin(), node->fileStats.end());
+                for (const Node* child : node->children)
+                    m_foundDirStats.push_back(child->stat);
+            }
             if (node->step == Step::Stop) {
                 outcome.failures.push_back(*node->stopFailure);
                 return outcome;

@@ -45,7 +45,9 @@ DropProgress DropProcessor::progress() const
 void DropProcessor::setShape(const ListShape& shape)
 {
     m_results.setShape(shape);
-    m_walker.setWalkRules(shape.walk);
+    WalkRules rules = shape.walk;
+    rules.entryStats = !shape.columns.empty();
+    m_walker.setWalkRules(rules);
 }
 
 bool DropProcessor::included(std::string_view path) const
@@ -54,7 +56,15 @@ bool DropProcessor::included(std::string_view path) const
     return include.empty() || anyMatches(include, path.substr(path.rfind('/') + 1));
 }
 
-bool DropProcessor::takeFound(NameList& found, bool wanted, EntryKind kind)
+void DropProcessor::addDropped(const std::string& path, EntryKind kind)
+{
+    if (m_results.shape().columns.empty())
+        m_results.AddToList(path, kind);
+    else
+        m_results.AddToList(path, nullptr, kind, m_fs.entryStat(path));
+}
+
+bool DropProcessor::takeFound(NameList& found, std::vector<EntryStat>& stats, bool wanted, EntryKind kind)
 {
     // The list is read once, from first to last; the result list then refers to its bytes
     // and the walker's list itself is let go. Millions of names take a while, so the window
@@ -65,13 +75,18 @@ bool DropProcessor::takeFound(NameList& found, bool wanted, EntryKind kind)
         m_results.reserveMore(found.size());
         const bool filtered = kind == EntryKind::File && !m_results.shape().include.empty();
         for (std::size_t i = 0; i < found.size() && going; ++i) {
-            if (!filtered || included(found[i]))
-                m_results.AddToList(found[i], found.arena(), kind);
+            if (!filtered || included(found[i])) {
+                if (stats.size() == found.size())
+                    m_results.AddToList(found[i], &found.arena(), kind, stats[i]);
+                else
+                    m_results.AddToList(found[i], found.arena(), kind);
+            }
             if ((i + 1) % Batch == 0)
                 going = m_yield.yield();
         }
     }
     found.clear();
+    stats = {};
     return going;
 }
 
@@ -143,7 +158,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
         } else if (attributes.isDirectory) {
             ++m_found;
             if (tree || !m_options.isSet(OptFileNames))
-                m_results.AddToList(path, EntryKind::Folder);
+                addDropped(path, EntryKind::Folder);
             if (m_options.isSet(OptScanSubdirs)) {
                 m_walking = true;
                 WalkOutcome walk = m_walker.WalkDirectory(path, true, false);
@@ -154,10 +169,11 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                     outcome.abandoned = true;
                     return;
                 }
-                const bool filesTaken =
-                    takeFound(m_walker.FoundFiles(), !m_options.isSet(OptDirNames), EntryKind::File);
-                const bool dirsTaken = takeFound(
-                    m_walker.FoundDirs(), filesTaken && (tree || !m_options.isSet(OptFileNames)), EntryKind::Folder);
+                const bool filesTaken = takeFound(m_walker.FoundFiles(), m_walker.FoundFileStats(),
+                                                  !m_options.isSet(OptDirNames), EntryKind::File);
+                const bool dirsTaken =
+                    takeFound(m_walker.FoundDirs(), m_walker.FoundDirStats(),
+                              filesTaken && (tree || !m_options.isSet(OptFileNames)), EntryKind::Folder);
                 if (!filesTaken || !dirsTaken) {
                     outcome.abandoned = true;
                     return;
@@ -171,7 +187,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                 outcome.maskTested += tested ? 1 : 0;
                 outcome.maskPassed += tested && accepted ? 1 : 0;
                 if (accepted && included(path))
-                    m_results.AddToList(path);
+                    addDropped(path, EntryKind::File);
             }
         }
         if (!m_yield.yield()) {

@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
 #include <unordered_map>
 
 namespace namfex {
@@ -39,6 +42,29 @@ std::string_view folderOf(std::string_view path)
     if (slash == std::string_view::npos)
         return {};
     return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// "YYYY-MM-DD HH:MM:SS" in local time.
+constexpr std::size_t TimeLength = 19;
+void appendLocalTime(std::string& out, std::int64_t seconds)
+{
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    out.append(text, TimeLength);
+}
+
+// Applies a sort's order (for each place, the place before) to values kept beside the names.
+template <typename T> void reorder(std::vector<T>& values, const std::vector<std::uint32_t>& order)
+{
+    std::vector<T> sorted;
+    sorted.reserve(values.size());
+    for (const std::uint32_t from : order)
+        sorted.push_back(values[from]);
+    values.swap(sorted);
 }
 
 bool stopped(const std::atomic<bool>* stop)
@@ -119,7 +145,8 @@ std::string_view ResultList::shape(std::string_view entry, EntryKind kind, bool&
     return shapeLeaf(entry, kind, changed);
 }
 
-void ResultList::add(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind)
+void ResultList::add(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
+                     const EntryStat* stat)
 {
     m_inOrder = false;
     bool changed = false;
@@ -141,7 +168,20 @@ void ResultList::add(std::string_view entry, const std::shared_ptr<NameArena>* s
         return;
     }
     const std::string_view shaped = keep(shape(entry, kind, changed));
-    (m_shape.dirsFirst && kind == EntryKind::Folder ? m_folders : m_entries).push_back(shaped);
+    const bool folderGroup = m_shape.dirsFirst && kind == EntryKind::Folder;
+    (folderGroup ? m_folders : m_entries).push_back(shaped);
+    if (!m_shape.columns.empty()) {
+        EntryStat kept = stat ? *stat : EntryStat{};
+        if (kind == EntryKind::Folder)
+            kept.size = -1;
+        (folderGroup ? m_folderStats : m_entryStats).push_back(kept);
+    }
+}
+
+void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
+                           const EntryStat& stat)
+{
+    add(entry, storage, kind, &stat);
 }
 
 void ResultList::AddToList(std::string_view entry, EntryKind kind)
@@ -165,11 +205,19 @@ bool ResultList::Sort(const std::atomic<bool>* stop)
         if (!buildTree(stop))
             return false;
     } else if (sorted) {
-        // Both groups are sorted before either is kept: a stop leaves the list as it was.
+        // Both groups are sorted before either is kept: a stop leaves the list as it was. The
+        // columns follow their names.
+        const bool columns = !m_shape.columns.empty();
+        std::vector<std::uint32_t> folderOrder, entryOrder;
         std::vector<std::string_view> folders = m_folders;
-        if (!m_collator->sort(folders, 0, stop) || !m_collator->sort(m_entries, 0, stop))
+        if (!m_collator->sort(folders, 0, stop, columns ? &folderOrder : nullptr) ||
+            !m_collator->sort(m_entries, 0, stop, columns ? &entryOrder : nullptr))
             return false;
         m_folders.swap(folders);
+        if (columns) {
+            reorder(m_folderStats, folderOrder);
+            reorder(m_entryStats, entryOrder);
+        }
     }
     m_inOrder = true;
     return true;
@@ -331,7 +379,7 @@ template <typename Line> bool ResultList::forEachLine(const Line& line) const
             const std::size_t own = prefix.size();
             if (tree.depth > 0)
                 prefix.append(tree.last ? LastBranch : Branch);
-            if (!line(std::string_view(prefix), m_shown[tree.entry]))
+            if (!line(std::string_view(prefix), m_shown[tree.entry], nullptr))
                 return false;
             if (tree.depth > 0) {
                 prefix.resize(own);
@@ -341,9 +389,10 @@ template <typename Line> bool ResultList::forEachLine(const Line& line) const
         }
         return true;
     }
-    for (const std::vector<std::string_view>* group : {&m_folders, &m_entries})
-        for (const std::string_view entry : *group)
-            if (!line(std::string_view(), entry))
+    const bool columns = !m_shape.columns.empty();
+    for (const auto& [names, stats] : {std::pair(&m_folders, &m_folderStats), std::pair(&m_entries, &m_entryStats)})
+        for (std::size_t i = 0; i < names->size(); ++i)
+            if (!line(std::string_view(), (*names)[i], columns ? &(*stats)[i] : nullptr))
                 return false;
     return true;
 }
@@ -356,7 +405,7 @@ bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& wri
     std::string piece;
     piece.reserve(std::min(PieceSize, GatheredSize()));
     bool first = true;
-    const bool written = forEachLine([&](std::string_view prefix, std::string_view name) {
+    const bool written = forEachLine([&](std::string_view prefix, std::string_view name, const EntryStat* stat) {
         if (piece.size() + prefix.size() + name.size() + 2 > PieceSize && !piece.empty()) {
             if (!write(piece))
                 return false;
@@ -371,6 +420,8 @@ bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& wri
             piece.append(m_shape.lineEnd);
         piece.append(prefix);
         appendName(piece, name);
+        if (stat)
+            appendColumns(piece, *stat);
         if (!m_shape.separated)
             piece.append(m_shape.lineEnd);
         return true;
@@ -378,11 +429,43 @@ bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& wri
     return written && (piece.empty() || write(piece));
 }
 
+std::size_t ResultList::columnsSize(const EntryStat& stat) const
+{
+    std::size_t size = 0;
+    for (const ListShape::Column column : m_shape.columns) {
+        size += 1;
+        if (!stat.valid)
+            continue;
+        if (column == ListShape::Column::Modified) {
+            size += TimeLength;
+        } else if (stat.size >= 0) {
+            char digits[24];
+            size += static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, stat.size).ptr - digits);
+        }
+    }
+    return size;
+}
+
+void ResultList::appendColumns(std::string& out, const EntryStat& stat) const
+{
+    for (const ListShape::Column column : m_shape.columns) {
+        out.push_back('\t');
+        if (!stat.valid)
+            continue;
+        if (column == ListShape::Column::Modified) {
+            appendLocalTime(out, stat.modified);
+        } else if (stat.size >= 0) {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, stat.size).ptr);
+        }
+    }
+}
+
 std::size_t ResultList::GatheredSize() const
 {
     std::size_t total = 0, lines = 0;
-    forEachLine([&](std::string_view prefix, std::string_view name) {
-        total += prefix.size() + writtenSize(name);
+    forEachLine([&](std::string_view prefix, std::string_view name, const EntryStat* stat) {
+        total += prefix.size() + writtenSize(name) + (stat ? columnsSize(*stat) : 0);
         ++lines;
         return true;
     });
@@ -408,6 +491,8 @@ void ResultList::Empty()
     // what makes room again.
     m_entries = {};
     m_folders = {};
+    m_entryStats = {};
+    m_folderStats = {};
     m_shown = {};
     m_kinds = {};
     m_treeLines = {};

@@ -44,6 +44,10 @@ public:
     // duplicates are added like any other.
     void AddToList(std::string_view entry, EntryKind kind = EntryKind::File);
 
+    // With columns in the shape: like AddToList, with the entry's size and modification time.
+    void AddToList(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
+                   const EntryStat& stat);
+
     // Like AddToList, for an entry whose bytes live in `storage`: the list keeps the storage
     // alive and refers to the bytes instead of copying them where shaping leaves them as they are.
     void AddToList(std::string_view entry, const std::shared_ptr<NameArena>& storage, EntryKind kind = EntryKind::File);
@@ -85,11 +89,16 @@ private:
     std::string_view shape(std::string_view entry, EntryKind kind, bool& changed);
     std::string_view shapeLeaf(std::string_view entry, EntryKind kind, bool& changed);
     std::string_view changeCase(std::string_view name);
-    void add(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind);
+    void add(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
+             const EntryStat* stat = nullptr);
+    // The columns written after a name: a TAB and the value of each. A folder's stat has size -1.
+    std::size_t columnsSize(const EntryStat& stat) const;
+    void appendColumns(std::string& out, const EntryStat& stat) const;
     bool buildTree(const std::atomic<bool>* stop);
     // The bytes a name takes in the text with its encoding and quotes, and them appended.
     std::size_t writtenSize(std::string_view name) const;
     void appendName(std::string& out, std::string_view name) const;
+    // Calls line(prefix, name, stat) for every line in list order, until it returns false.
     template <typename Line> bool forEachLine(const Line& line) const;
 
     const OptionSet& m_options;
@@ -101,6 +110,8 @@ private:
     // The names as written (a tree: the full paths, its lines' names in m_shown).
     std::vector<std::string_view> m_entries;
     std::vector<std::string_view> m_folders; // folders, when they come first (not in a tree)
+    // With columns: the stats of m_entries and m_folders, place by place (a folder's size -1).
+    std::vector<EntryStat> m_entryStats, m_folderStats;
     std::vector<std::string_view> m_shown;   // a tree: each entry's name as its line shows it
     std::vector<std::uint8_t> m_kinds;       // a tree: FolderBit, RootBit
     std::vector<TreeLine> m_treeLines;       // a tree: made when the list is put in order

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collect/glob.h"
+#include "platform/filesystem.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,8 +19,10 @@ struct WalkRules
     std::uint32_t maxDepth = 0;
     // Names beginning with "." are listed and their directories entered.
     bool hidden = false;
+    // Each listed entry's size and modification time are read with its listing (see EntryStat).
+    bool entryStats = false;
 
-    bool isDefault() const { return exclude.empty() && maxDepth == 0 && !hidden; }
+    bool isDefault() const { return exclude.empty() && maxDepth == 0 && !hidden && !entryStats; }
 };
 
 } // namespace namfex

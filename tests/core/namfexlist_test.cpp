@@ -529,6 +529,43 @@ TEST(NamfexListTest, ShapeSwitchesShapeTheList)
     }
 }
 
+// Size and modification time after each name, from the entry a link leads to; a link that
+// leads nowhere gives its own; a folder has no size.
+TEST(NamfexListTest, ColumnsShowSizeAndModificationTime)
+{
+    TempTree tree{"d/", "d/sub/", "d/eins", "d/zu -> fünf.txt", "d/weg -> nirgends"};
+    {
+        std::FILE* file = std::fopen(tree.path("d/fünf.txt").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("12345", file);
+        std::fclose(file);
+    }
+    // 2021-03-04 05:06:07 in the time zone the lister is given.
+    const struct timespec times[2] = {{1614834367, 0}, {1614834367, 0}};
+    for (const char* name : {"d/fünf.txt", "d/sub", "d/eins"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(name).c_str(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree.path("d/weg").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    const ListerRun run = runLister({"--options", "01010011000110", "--columns", "size,modified", "--lf",
+                                     q(tree.path("d/fünf.txt")), q(tree.path("d"))});
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    const QList<QByteArray> lines = run.out.split('\n');
+    const auto line = [&](const QByteArray& name) {
+        for (const QByteArray& l : lines)
+            if (l.startsWith(name + '\t'))
+                return l;
+        return QByteArray();
+    };
+    EXPECT_EQ(line("fünf.txt"), "fünf.txt\t5\t2021-03-04 05:06:07");
+    EXPECT_EQ(line("eins"), "eins\t1\t2021-03-04 05:06:07");
+    EXPECT_EQ(line("sub"), "sub\t\t2021-03-04 05:06:07");
+    EXPECT_EQ(line("weg"), "weg\t8\t2021-03-04 05:06:07");
+    EXPECT_EQ(line("zu"), "zu\t5\t2021-03-04 05:06:07");
+    EXPECT_EQ(lines.count("fünf.txt\t5\t2021-03-04 05:06:07"), 2) << "dropped and found alike";
+}
+
 // Values that make no sense, and switches that contradict each other, are usage errors: a
 // German line that says why, the usage, exit status 2, nothing listed.
 TEST(NamfexListTest, ShapeUsageErrors)

@@ -14,6 +14,7 @@
 #include "support/temptree.h"
 #include "support/walkyield.h"
 
+#include <QDateTime>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -692,7 +693,7 @@ public:
             all.push_back(&entry);
         order(all, [&](const Entry* e) { return shown(*e, items); });
         for (std::size_t i = 0; i < all.size(); ++i)
-            writeLine(text, "", shown(*all[i], items), i == 0);
+            writeLine(text, "", shown(*all[i], items), i == 0, all[i]);
         return text;
     }
 
@@ -747,7 +748,8 @@ private:
             std::stable_partition(entries.begin(), entries.end(), [](const Entry* e) { return e->isDir; });
     }
 
-    void writeLine(std::string& text, const std::string& prefix, const std::string& name, bool first) const
+    void writeLine(std::string& text, const std::string& prefix, const std::string& name, bool first,
+                   const Entry* columnsOf = nullptr) const
     {
         if (m_shape.separated && !first)
             text += m_shape.lineEnd;
@@ -772,6 +774,16 @@ private:
             written = quoted + "\"";
         }
         text += written;
+        for (const ListShape::Column column : columnsOf ? m_shape.columns : std::vector<ListShape::Column>()) {
+            const EntryStat stat = m_fs.entryStat(columnsOf->path);
+            text += '\t';
+            if (column == ListShape::Column::Modified)
+                text += QDateTime::fromSecsSinceEpoch(stat.modified)
+                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                            .toStdString();
+            else if (!columnsOf->isDir)
+                text += std::to_string(stat.size);
+        }
         if (!m_shape.separated)
             text += m_shape.lineEnd;
     }
@@ -878,6 +890,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {ShapeKey::DirsFirst, On},
                    {ShapeKey::NoExtension, On},
                    {ShapeKey::LineFeed, On}}},
+        ShapeCase{"Columns", {{ShapeKey::Columns, "size,modified"}}},
+        ShapeCase{"ColumnsRelativeDirsFirstQuoted",
+                  {{ShapeKey::Columns, "modified,size,modified"},
+                   {ShapeKey::Relative, On},
+                   {ShapeKey::DirsFirst, On},
+                   {ShapeKey::Quote, On},
+                   {ShapeKey::Natural, On}}},
         ShapeCase{"Tree", {{ShapeKey::Tree, On}}},
         ShapeCase{"TreeDirsFirstNatural", {{ShapeKey::Tree, On}, {ShapeKey::DirsFirst, On}, {ShapeKey::Natural, On}}},
         ShapeCase{"TreeRelativeHiddenExcluded",
