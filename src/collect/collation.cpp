@@ -509,7 +509,8 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
             std::exception_ptr frontFailed;
             const auto mergeFront = [&] {
                 try {
-                    std::merge(a, a + i, b, b + (k - i), merged.get(), NameLess(parts[1].collator, names, order, stop));
+                    std::merge(a, a + i, b, b + (k - i), merged.get(),
+                               NameLess(parts[1].collator, names, order, stop));
                 } catch (...) {
                     frontFailed = std::current_exception();
                 }

@@ -688,7 +688,8 @@ private:
         // On a stop the sub-directories found so far are in the lists but never walked.
         if (node.step == Step::Listed && !node.children.empty())
             node.handle = held.keep();
-        node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view);
+        node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view) +
+                     node.fileStats.capacity() * sizeof(EntryStat);
 
         if (timed) {
             const ThreadUsage endUsage = threadUsage();
