@@ -39,7 +39,9 @@ base=$(bench_tree modules-base 100000 6000)
 modules=$(bench_tree modules 100000 6000)
 if ! find "$modules" -mindepth 2 -maxdepth 2 -name node_modules | grep -q .; then
   echo "Adding node_modules folders to $modules ..." >&2
-  find "$modules" -mindepth 1 -maxdepth 1 -type d ! -name '.*' | LC_ALL=C sort | head -9 | while read -r top; do
+  # Folders with plain ASCII names: maketree.pl takes its root as given and encodes the rest.
+  find "$modules" -mindepth 1 -maxdepth 1 -type d ! -name '.*' | LC_ALL=C grep -a '^[ -~]*$' | LC_ALL=C sort |
+    head -9 | while read -r top; do
     perl bench/maketree.pl "$top/node_modules" 95000 5000 "$(cksum <<<"$top" | cut -d' ' -f1)"
   done
 fi
