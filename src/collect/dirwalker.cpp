@@ -474,8 +474,8 @@ private:
                 linkInside = isDirectory && attributes.isLink && leadsInside(lister.pathBuffer);
             }
             const std::string_view path = paths.store(node.path, separator, name);
-            const std::size_t at = static_cast<std::size_t>(&entry - listing.entries.data());
-            const EntryStat stat = at < listing.stats.size() ? listing.stats[at] : EntryStat{};
+            const auto at = static_cast<std::uint32_t>(&entry - listing.entries.data());
+            const FoundDetail detail{at < listing.stats.size() ? listing.stats[at] : EntryStat{}, at};
             if (isDirectory) {
                 Node& child = lister.nodes.add();
                 child.parent = &node;
@@ -487,19 +487,19 @@ private:
                     child.state = NodeState::Done;
                     child.dropped = true;
                 }
-                child.stat = stat;
+                child.detail = detail;
                 node.children.push_back(&child);
             } else {
                 node.files.push_back(path);
-                if (m_rules.entryStats)
-                    node.fileStats.push_back(stat);
+                if (m_rules.notesDetails())
+                    node.details.push_back(detail);
             }
         }
         const auto count = static_cast<std::uint32_t>(node.children.size());
         for (std::uint32_t i = 0; i < count; ++i)
             node.children[i]->rank = count - 1 - i;
         node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view) +
-                     node.fileStats.capacity() * sizeof(EntryStat);
+                     node.details.capacity() * sizeof(FoundDetail);
 
         if (timed) {
             const ThreadUsage endUsage = threadUsage();
@@ -860,8 +860,8 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
     if (resetResults) {
         m_foundFiles.clear();
         m_foundDirs.clear();
-        m_foundFileStats.clear();
-        m_foundDirStats.clear();
+        m_foundFileDetails.clear();
+        m_foundDirDetails.clear();
     }
     if (m_progress)
         *m_progress = {0, std::string(path), 0};
@@ -924,10 +924,10 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
                 m_foundFiles.appendKept(file);
             for (const Node* child : node->children)
                 m_foundDirs.appendKept(child->path);
-            if (m_rules.entryStats) {
-                m_foundFileStats.insert(m_foundFileStats.end(), node->fileStats.begin(), node->fileStats.end());
+            if (m_rules.notesDetails()) {
+                m_foundFileDetails.insert(m_foundFileDetails.end(), node->details.begin(), node->details.end());
                 for (const Node* child : node->children)
-                    m_foundDirStats.push_back(child->stat);
+                    m_foundDirDetails.push_back(child->detail);
             }
             if (node->step == NodeStep::Stop) {
                 outcome.failures.push_back(*node->stopFailure);

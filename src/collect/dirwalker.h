@@ -74,9 +74,10 @@ public:
 
     NameList& FoundFiles() { return m_foundFiles; }
     NameList& FoundDirs() { return m_foundDirs; }
-    // With WalkRules::entryStats, each found name's EntryStat, in the order of its list; else empty.
-    std::vector<EntryStat>& FoundFileStats() { return m_foundFileStats; }
-    std::vector<EntryStat>& FoundDirStats() { return m_foundDirStats; }
+    // When the walk rules ask for them, each found name's details, in the order of its list;
+    // else empty.
+    std::vector<FoundDetail>& FoundFileDetails() { return m_foundFileDetails; }
+    std::vector<FoundDetail>& FoundDirDetails() { return m_foundDirDetails; }
 
     // A fixed number of threads that list directories ahead during a walk (at most 64; 0
     // lists everything on the calling thread), or a negative count for the default: the pool
@@ -101,8 +102,8 @@ private:
     EventYield& m_yield;
     NameList m_foundFiles;
     NameList m_foundDirs;
-    std::vector<EntryStat> m_foundFileStats;
-    std::vector<EntryStat> m_foundDirStats;
+    std::vector<FoundDetail> m_foundFileDetails;
+    std::vector<FoundDetail> m_foundDirDetails;
     int m_helpers = -1;
     WalkProgress* m_progress = nullptr;
     WalkRules m_rules;

@@ -47,6 +47,8 @@ void DropProcessor::setShape(const ListShape& shape)
     m_results.setShape(shape);
     WalkRules rules = shape.walk;
     rules.entryStats = !shape.columns.empty();
+    // An unsorted tree gives each folder's entries in the order of its listing.
+    rules.listingPlaces = shape.tree;
     m_walker.setWalkRules(rules);
 }
 
@@ -61,10 +63,10 @@ void DropProcessor::addDropped(const std::string& path, EntryKind kind)
     if (m_results.shape().columns.empty())
         m_results.AddToList(path, kind);
     else
-        m_results.AddToList(path, nullptr, kind, m_fs.entryStat(path));
+        m_results.AddToList(path, nullptr, kind, FoundDetail{m_fs.entryStat(path), 0});
 }
 
-bool DropProcessor::takeFound(NameList& found, std::vector<EntryStat>& stats, bool wanted, EntryKind kind)
+bool DropProcessor::takeFound(NameList& found, std::vector<FoundDetail>& details, bool wanted, EntryKind kind)
 {
     // The list is read once, from first to last; the result list then refers to its bytes
     // and the walker's list itself is let go. Millions of names take a while, so the window
@@ -76,8 +78,8 @@ bool DropProcessor::takeFound(NameList& found, std::vector<EntryStat>& stats, bo
         const bool filtered = kind == EntryKind::File && !m_results.shape().include.empty();
         for (std::size_t i = 0; i < found.size() && going; ++i) {
             if (!filtered || included(found[i])) {
-                if (stats.size() == found.size())
-                    m_results.AddToList(found[i], &found.arena(), kind, stats[i]);
+                if (details.size() == found.size())
+                    m_results.AddToList(found[i], &found.arena(), kind, details[i]);
                 else
                     m_results.AddToList(found[i], found.arena(), kind);
             }
@@ -86,7 +88,7 @@ bool DropProcessor::takeFound(NameList& found, std::vector<EntryStat>& stats, bo
         }
     }
     found.clear();
-    stats = {};
+    details = {};
     return going;
 }
 
@@ -169,10 +171,10 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                     outcome.abandoned = true;
                     return;
                 }
-                const bool filesTaken = takeFound(m_walker.FoundFiles(), m_walker.FoundFileStats(),
+                const bool filesTaken = takeFound(m_walker.FoundFiles(), m_walker.FoundFileDetails(),
                                                   !m_options.isSet(OptDirNames), EntryKind::File);
                 const bool dirsTaken =
-                    takeFound(m_walker.FoundDirs(), m_walker.FoundDirStats(),
+                    takeFound(m_walker.FoundDirs(), m_walker.FoundDirDetails(),
                               filesTaken && (tree || !m_options.isSet(OptFileNames)), EntryKind::Folder);
                 if (!filesTaken || !dirsTaken) {
                     outcome.abandoned = true;

@@ -89,7 +89,7 @@ private:
     bool included(std::string_view path) const;
     // Adds the walker's list to the results if wanted, and empties it. Returns false when
     // the drop was abandoned meanwhile.
-    bool takeFound(NameList& found, std::vector<EntryStat>& stats, bool wanted, EntryKind kind);
+    bool takeFound(NameList& found, std::vector<FoundDetail>& details, bool wanted, EntryKind kind);
     // Adds a dropped item, with its columns when the shape has any.
     void addDropped(const std::string& path, EntryKind kind);
 

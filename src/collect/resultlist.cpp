@@ -146,7 +146,7 @@ std::string_view ResultList::shape(std::string_view entry, EntryKind kind, bool&
 }
 
 void ResultList::add(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
-                     const EntryStat* stat)
+                     const FoundDetail* detail)
 {
     m_inOrder = false;
     bool changed = false;
@@ -165,13 +165,14 @@ void ResultList::add(std::string_view entry, const std::shared_ptr<NameArena>* s
         m_entries.push_back(keep(entry));
         m_kinds.push_back(
             static_cast<std::uint8_t>((kind == EntryKind::Folder ? FolderBit : 0) | (root ? RootBit : 0)));
+        m_places.push_back(detail ? detail->place : 0);
         return;
     }
     const std::string_view shaped = keep(shape(entry, kind, changed));
     const bool folderGroup = m_shape.dirsFirst && kind == EntryKind::Folder;
     (folderGroup ? m_folders : m_entries).push_back(shaped);
     if (!m_shape.columns.empty()) {
-        EntryStat kept = stat ? *stat : EntryStat{};
+        EntryStat kept = detail ? detail->stat : EntryStat{};
         if (kind == EntryKind::Folder)
             kept.size = -1;
         (folderGroup ? m_folderStats : m_entryStats).push_back(kept);
@@ -179,9 +180,9 @@ void ResultList::add(std::string_view entry, const std::shared_ptr<NameArena>* s
 }
 
 void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
-                           const EntryStat& stat)
+                           const FoundDetail& detail)
 {
-    add(entry, storage, kind, &stat);
+    add(entry, storage, kind, &detail);
 }
 
 void ResultList::AddToList(std::string_view entry, EntryKind kind)
@@ -290,8 +291,11 @@ bool ResultList::buildTree(const std::atomic<bool>* stop)
                     return isFolder(a);
                 return keys[a] < keys[b];
             });
-        } else if (m_shape.dirsFirst) {
-            std::stable_partition(begin, end, isFolder);
+        } else {
+            // As the folder's listing gave them (the walk gives its files and its folders apart).
+            std::stable_sort(begin, end, [&](std::uint32_t a, std::uint32_t b) { return m_places[a] < m_places[b]; });
+            if (m_shape.dirsFirst)
+                std::stable_partition(begin, end, isFolder);
         }
     };
     order(roots.data(), roots.data() + roots.size());
@@ -495,6 +499,7 @@ void ResultList::Empty()
     m_folderStats = {};
     m_shown = {};
     m_kinds = {};
+    m_places = {};
     m_treeLines = {};
     m_item.clear();
     m_relativeStart = 0;

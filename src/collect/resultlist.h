@@ -44,9 +44,10 @@ public:
     // duplicates are added like any other.
     void AddToList(std::string_view entry, EntryKind kind = EntryKind::File);
 
-    // With columns in the shape: like AddToList, with the entry's size and modification time.
+    // Like AddToList, with what the walk noted of the entry: its size and modification time for
+    // the columns, its place in its folder's listing for an unsorted tree.
     void AddToList(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
-                   const EntryStat& stat);
+                   const FoundDetail& detail);
 
     // Like AddToList, for an entry whose bytes live in `storage`: the list keeps the storage
     // alive and refers to the bytes instead of copying them where shaping leaves them as they are.
@@ -90,7 +91,7 @@ private:
     std::string_view shapeLeaf(std::string_view entry, EntryKind kind, bool& changed);
     std::string_view changeCase(std::string_view name);
     void add(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
-             const EntryStat* stat = nullptr);
+             const FoundDetail* detail = nullptr);
     // The columns written after a name: a TAB and the value of each. A folder's stat has size -1.
     std::size_t columnsSize(const EntryStat& stat) const;
     void appendColumns(std::string& out, const EntryStat& stat) const;
@@ -114,6 +115,7 @@ private:
     std::vector<EntryStat> m_entryStats, m_folderStats;
     std::vector<std::string_view> m_shown;   // a tree: each entry's name as its line shows it
     std::vector<std::uint8_t> m_kinds;       // a tree: FolderBit, RootBit
+    std::vector<std::uint32_t> m_places;     // a tree: each entry's place in its folder's listing
     std::vector<TreeLine> m_treeLines;       // a tree: made when the list is put in order
     std::string m_item;                      // the dropped item the entries belong to
     std::size_t m_relativeStart = 0;         // where the relative form of its names begins

@@ -21,8 +21,18 @@ struct WalkRules
     bool hidden = false;
     // Each listed entry's size and modification time are read with its listing (see EntryStat).
     bool entryStats = false;
+    // Each found name's place in its folder's listing is noted.
+    bool listingPlaces = false;
 
-    bool isDefault() const { return exclude.empty() && maxDepth == 0 && !hidden && !entryStats; }
+    bool isDefault() const { return exclude.empty() && maxDepth == 0 && !hidden && !notesDetails(); }
+    bool notesDetails() const { return entryStats || listingPlaces; }
+};
+
+// What a walk notes beside a found name when its rules ask for it.
+struct FoundDetail
+{
+    EntryStat stat;          // with entryStats
+    std::uint32_t place = 0; // its place among the entries of its folder's listing
 };
 
 } // namespace namfex

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -54,6 +55,7 @@ public:
     }
 
     std::vector<std::string> files, dirs;
+    std::map<std::string, std::uint32_t> places; // each found name's place in its folder's listing
     std::vector<Failure> failures;
     std::size_t invalidNames = 0;
     int yields = 0;
@@ -86,6 +88,7 @@ public:
             if ((!m_rules.hidden && (name.empty() || name[0] == '.')) || anyMatches(m_rules.exclude, name))
                 continue;
             const std::string full = base + name;
+            places[full] = static_cast<std::uint32_t>(&entry - listing.entries.data());
             if (name.find_first_of("?\r\n") != std::string::npos || !isValidUtf8(name)) {
                 if (invalidNames++ < 10)
                     failures.push_back({Failure::Kind::InvalidName, full});
@@ -654,8 +657,9 @@ public:
         std::vector<Entry> entries;
         for (std::size_t item = 0; item < items.size(); ++item) {
             const std::string& path = items[item];
+            std::map<std::string, std::uint32_t> places;
             const auto add = [&](const std::string& full, bool isDir) {
-                entries.push_back({full, isDir, item, full == path});
+                entries.push_back({full, isDir, item, full == path, full == path ? 0 : places.at(full)});
             };
             const Attributes attributes = m_fs.attributes(path);
             if (attributes.isDirectory) {
@@ -665,6 +669,7 @@ public:
                     continue;
                 ReferenceWalk walk(m_fs, false, -1, m_shape.walk);
                 walk.start(path);
+                places = walk.places;
                 if (!m_options.isSet(OptDirNames))
                     for (const std::string& file : walk.files)
                         if (included(file))
@@ -704,6 +709,7 @@ private:
         bool isDir;
         std::size_t item;
         bool root;
+        std::uint32_t place; // in its folder's listing
     };
 
     static std::string leaf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -744,6 +750,9 @@ private:
         if (m_options.isSet(OptSortAlpha))
             std::stable_sort(entries.begin(), entries.end(),
                              [&](const Entry* a, const Entry* b) { return m_collator.compare(name(a), name(b)) < 0; });
+        else if (m_shape.tree) // a folder's entries as its listing gave them
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const Entry* a, const Entry* b) { return a->place < b->place; });
         if (m_shape.dirsFirst)
             std::stable_partition(entries.begin(), entries.end(), [](const Entry* e) { return e->isDir; });
     }

@@ -2,6 +2,7 @@
 
 #include "collect/failure.h"
 #include "collect/walk/handlecache.h"
+#include "collect/walkrules.h"
 #include "platform/filesystem.h"
 
 #include <cstddef>
@@ -60,8 +61,8 @@ struct Node
     FileId id;
     std::size_t bytes = 0;               // what the node occupies until it is taken over, for the budget
     std::vector<std::string_view> files; // full paths of its files, in listing order
-    std::vector<EntryStat> fileStats;    // with the walk rules' entryStats: one per file
-    EntryStat stat;                      // with them: its own, from its parent's listing
+    std::vector<FoundDetail> details;    // one per file when the walk rules ask for details
+    FoundDetail detail;                  // its own, from its parent's listing
     std::vector<Node*> children;         // its sub-directories, in listing order
     std::unique_ptr<Failure> listingFailure;
     std::unique_ptr<Failure> stopFailure;
