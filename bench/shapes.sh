@@ -5,7 +5,8 @@
 #   - --tree against the sorted full-path list (1,000,000 files);
 #   - --exclude node_modules on a tree whose node_modules folders hold 90 % of the entries,
 #     against the same tree without them;
-#   - --columns size,modified against find -printf with the same columns (1,000,000 files).
+#   - --columns size,modified against find -printf with the same columns and against the list
+#     without columns (1,000,000 files); on a share, bench/share.sh times them.
 # Prints each command's median wall time and the ratio to its reference.
 #
 #   bench/shapes.sh [--runs N] [--list PATH-TO-namfex-list] [--build DIR]
@@ -77,5 +78,7 @@ ratio "--exclude node_modules (tree without them)" "exec $sorted '$base'" \
   "exec $sorted --exclude node_modules '$modules'"
 ratio "--columns size,modified (find -printf)" \
   "exec find '$large' -printf '%p\t%s\t%TY-%Tm-%Td %TH:%TM:%.2TS\n'" \
+  "exec '$list' --options 10100011000110 --columns size,modified '$large'"
+ratio "--columns size,modified (no columns)" "exec '$list' --options 10100011000110 '$large'" \
   "exec '$list' --options 10100011000110 --columns size,modified '$large'"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
