@@ -82,7 +82,8 @@ mount_share() {
 
 
 names=("find" "bfs" "fd" "fd -j 16" "namfex unsorted full paths" "namfex defaults (sorted names)"
-       "namfex sorted full paths" "before: unsorted full paths" "before: defaults" "before: sorted full paths")
+       "namfex sorted full paths" "find -printf size, modified" "namfex --columns size,modified"
+       "before: unsorted full paths" "before: defaults" "before: sorted full paths")
 cmds=(
   "exec find '$mnt'"
   "exec bfs '$mnt'"
@@ -91,6 +92,9 @@ cmds=(
   "exec '$list' --options 10100011000110 '$mnt'"
   "exec '$list' --options 01010101000110 '$mnt'"
   "exec '$list' --options 01100101000110 '$mnt'"
+  # The columns, against find's and against the list without them (unsorted full paths).
+  "exec find '$mnt' -printf '%p\t%s\t%TY-%Tm-%Td %TH:%TM:%.2TS\n'"
+  "exec '$list' --options 10100011000110 --columns size,modified '$mnt'"
 )
 if [ -n "$before" ]; then
   cmds+=("exec '$before' --options 10100011000110 '$mnt'"

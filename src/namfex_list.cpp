@@ -5,6 +5,7 @@
 #include "collect/commandline.h"
 #include "collect/dropmessages.h"
 #include "collect/dropprocessor.h"
+#include "collect/listshape.h"
 #include "options/optionpersistence.h"
 #include "options/optiontable.h"
 #include "options/settingsstore.h"
@@ -14,6 +15,7 @@
 #include "platform/services.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -27,6 +29,9 @@ namespace {
 constexpr char Usage[] =
     "Aufruf: namfex-list [--options TEXT] [--mask TEXT] [--sort|--no-sort] [--full-path|--no-path]\n"
     "                    [--files|--dirs|--all] [--keep-case|--upper|--lower] [--recurse|--no-recurse]\n"
+    "                    [--relative|--uri] [--no-extension] [--natural] [--dirs-first]\n"
+    "                    [--exclude MUSTER]... [--include MUSTER]... [--max-depth N] [--hidden]\n"
+    "                    [--columns LISTE] [--tree] [--lf|--null|-0|--separator TEXT] [--quote]\n"
     "                    [--copy] [--] PFAD...\n"
     "       namfex-list --help | --version\n";
 
@@ -48,6 +53,28 @@ constexpr char Help[] =
     "                        sie bleibt dort, bis ein anderes Programm etwas kopiert;\n"
     "                        ohne Namen bleibt die Zwischenablage unverändert (Rückgabewert 1)\n"
     "  --help, --version     diese Hilfe / die Version ausgeben\n"
+    "\n"
+    "Form der Liste (ohne diese Angaben bleibt sie, wie oben beschrieben):\n"
+    "  --relative            Namen ab dem Ordner, der das gezogene Element enthält:\n"
+    "                        ~/Dokumente gibt Dokumente, Dokumente/a.txt, Dokumente/Briefe/b.txt\n"
+    "  --uri                 jeder Name als file://-Adresse seines ganzen Pfads:\n"
+    "                        /home/anna/Bericht 1.txt gibt file:///home/anna/Bericht%201.txt\n"
+    "  --no-extension        Dateinamen ohne Erweiterung: /a/b.c/d.txt gibt /a/b.c/d\n"
+    "  --natural             Zahlen beim Sortieren nach ihrem Wert: Bild2 vor Bild10\n"
+    "  --dirs-first          alle Verzeichnisse vor allen Dateien: --all --dirs-first\n"
+    "  --exclude MUSTER      Namen unterhalb gezogener Ordner auslassen, passende Ordner nicht\n"
+    "                        betreten (mehrfach möglich): --exclude node_modules --exclude '*.o'\n"
+    "  --include MUSTER      nur Dateien, deren Name passt (mehrfach möglich): --include '*.pdf'\n"
+    "  --max-depth N         nur N Ebenen unter gezogenen Ordnern (N ab 1): --max-depth 1\n"
+    "  --hidden              auch Namen, die mit \".\" beginnen: --hidden\n"
+    "  --columns LISTE       nach jedem Namen TAB und Wert, size (Bytes) und/oder modified\n"
+    "                        (JJJJ-MM-TT hh:mm:ss): --columns size,modified\n"
+    "  --tree                als eingerückter Baum: --tree --all\n"
+    "  --lf, --null, -0      LF oder NUL nach jedem Namen statt CR LF: --null | xargs -0 ls\n"
+    "  --separator TEXT      TEXT zwischen den Namen, alles auf einer Zeile: --separator ', '\n"
+    "  --quote               jeder Name in \"…\", ein \" darin verdoppelt: --quote\n"
+    "  Muster: * beliebig viele Zeichen, ? ein Zeichen, [a-z] [!0-9] eines aus einer Menge;\n"
+    "  verglichen mit dem Namen allein, Groß-/Kleinschreibung egal.\n"
     "\n"
     "Meldungen erscheinen auf der Standardfehlerausgabe. Rückgabewert: 0 wenn alles\n"
     "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, die Ausgabe nicht\n"
@@ -142,10 +169,13 @@ std::vector<KnownSwitch> OwnSwitches()
 {
     std::vector<KnownSwitch> own{
         {"--options", KnownSwitch::WithValue}, {"--copy", KnownSwitch::Flag}, {"-h", KnownSwitch::Help}};
-    // Each choice of the option table selects its flag; a text option takes the next argument.
+    // Each choice of the option table selects its flag; a text option takes the next argument,
+    // a list-shape switch stands alone.
     for (const OptionGroup& group : OptionTable) {
-        if (!group.textSwitch.empty())
-            own.push_back({group.textSwitch, KnownSwitch::WithValue});
+        const KnownSwitch::Kind kind = group.kind == OptionGroup::Switch ? KnownSwitch::Flag : KnownSwitch::WithValue;
+        for (const std::string_view name : {group.textSwitch, group.shortSwitch})
+            if (!name.empty())
+                own.push_back({name, kind});
         for (const OptionChoice& choice : group.choices())
             if (!choice.listSwitch.empty())
                 own.push_back({choice.listSwitch, KnownSwitch::Flag});
@@ -159,6 +189,7 @@ int run(int argc, char** argv)
     std::optional<QString> optionText;
     std::optional<QString> mask;
     std::vector<OptionFlag> chosen;
+    ShapeValues shapeValues;
     bool copy = false;
 
     const std::vector<KnownSwitch> own = OwnSwitches();
@@ -191,7 +222,22 @@ int run(int argc, char** argv)
             mask = QString::fromLocal8Bit(value);
         } else if (const OptionChoice* choice = ChoiceOfSwitch(name)) {
             chosen.push_back(choice->flag);
+        } else if (const OptionGroup* option = OptionOfSwitch(name)) {
+            shapeValues.emplace_back(option->settingsKey, option->kind == OptionGroup::Switch
+                                                              ? QStringLiteral("1")
+                                                              : QString::fromLocal8Bit(value));
         }
+    }
+    QString shapeError;
+    const std::optional<ListShape> shape = ReadListShape(shapeValues, shapeError);
+    if (!shape)
+        return usageError(shapeError);
+    // A name form of the shape replaces the path choice: both given is a contradiction.
+    if (shape->nameForm != ListShape::NameForm::Options) {
+        const std::string_view form = shape->nameForm == ListShape::NameForm::Relative ? "--relative" : "--uri";
+        for (const OptionChoice& path : OptionTable[GroupOfFlag(OptNoPath)].choices())
+            if (std::find(chosen.begin(), chosen.end(), path.flag) != chosen.end())
+                return usageError(ExclusiveSwitchesMessage(form, path.listSwitch));
     }
     const std::vector<std::string>& paths = line.paths;
     if (paths.empty())
@@ -231,6 +277,7 @@ int run(int argc, char** argv)
     NoYield yield;
     DropProcessor processor(options, systemFileSystem(), copy ? static_cast<ClipboardSink&>(holderSink) : output,
                             messages, yield, NameCollator::environmentLocale());
+    processor.setShape(*shape);
     const DropOutcome outcome = processor.CollectDroppedNames(paths);
     if (outcome.outOfMemory) {
         StderrMessages::printError(OutOfMemoryMessage());

@@ -149,8 +149,8 @@ UCollator* cloneCollator(const UCollator* collator)
 bool separatorSplits(const UCollator* collator)
 {
     UErrorCode status = U_ZERO_ERROR;
-    if (ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) != UCOL_OFF ||
-        ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status))
+    // Numeric collation keeps the split: a run of digits ends at the "/".
+    if (ucol_getAttribute(collator, UCOL_FRENCH_COLLATION, &status) != UCOL_OFF || U_FAILURE(status))
         return false;
     USet* contractions = uset_openEmpty();
     ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
@@ -351,7 +351,7 @@ struct SortPart
 
 } // namespace
 
-NameCollator::NameCollator(const std::string& locale)
+NameCollator::NameCollator(const std::string& locale, bool numeric)
 {
     UErrorCode status = U_ZERO_ERROR;
     m_collator = ucol_open(icuLocaleName(locale).c_str(), &status);
@@ -360,6 +360,10 @@ NameCollator::NameCollator(const std::string& locale)
         m_collator = ucol_open("", &status);
     }
     ucol_setStrength(m_collator, UCOL_SECONDARY);
+    if (numeric) {
+        status = U_ZERO_ERROR;
+        ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    }
     m_separatorSplits = separatorSplits(m_collator);
 }
 
@@ -378,13 +382,17 @@ std::string NameCollator::environmentLocale()
     return "C";
 }
 
-bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const std::atomic<bool>* stop) const
+bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const std::atomic<bool>* stop,
+                        std::vector<std::uint32_t>* places) const
 {
     // One key per name, then byte comparison of keys: far cheaper than collating pairs.
     // Only names in folders that begin alike are collated as pairs.
     const std::size_t count = names.size();
-    if (count < 2)
+    if (count < 2) {
+        if (places)
+            places->assign(count, 0);
         return !(stop && stop->load(std::memory_order_relaxed));
+    }
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min(threads, MaxSortThreads);
@@ -528,11 +536,37 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
                 throwIfStopped(stop);
             sorted.push_back(names[keyed[i].index]);
         }
+        if (places) {
+            places->resize(count);
+            for (std::size_t i = 0; i < count; ++i)
+                (*places)[i] = keyed[i].index;
+        }
         names.swap(sorted);
     } catch (const SortStopped&) {
         return false; // only the keyed records were touched: the names are as they were
     }
     return true;
+}
+
+std::string_view NameCollator::sortKey(std::string_view utf8, std::u16string& text, std::string& key) const
+{
+    text.resize(utf8.size() + 1);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()), &length, utf8.data(),
+                         static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+    const auto* chars = reinterpret_cast<const UChar*>(text.data());
+    if (U_FAILURE(status))
+        length = 0;
+    if (key.size() < 64)
+        key.resize(64);
+    int32_t size = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t*>(key.data()),
+                                   static_cast<int32_t>(key.size()));
+    if (size > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(size));
+        size = ucol_getSortKey(m_collator, chars, length, reinterpret_cast<uint8_t*>(key.data()), size);
+    }
+    return {key.data(), size > 0 ? static_cast<std::size_t>(size - 1) : 0};
 }
 
 int NameCollator::compare(std::string_view a, std::string_view b) const

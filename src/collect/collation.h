@@ -17,7 +17,8 @@ class NameCollator
 public:
     // locale: a POSIX locale name such as "de_DE.UTF-8"; "C", "POSIX" or empty use the
     // language-neutral root order.
-    explicit NameCollator(const std::string& locale);
+    // numeric: runs of digits compare by their numeric value ("2" before "10").
+    explicit NameCollator(const std::string& locale, bool numeric = false);
     ~NameCollator();
     NameCollator(const NameCollator&) = delete;
     NameCollator& operator=(const NameCollator&) = delete;
@@ -29,8 +30,15 @@ public:
     // are keyed and sorted in parts on `threads` threads (0: as many as the machine has
     // cores, at most 2); the order is the same for any number.
     // Once `stop` (if given) turns true, every thread gives up within a few milliseconds:
-    // the names are then left as they were and false is returned.
-    bool sort(std::vector<std::string_view>& names, int threads = 0, const std::atomic<bool>* stop = nullptr) const;
+    // the names are then left as they were and false is returned. `places`, when given,
+    // receives for each sorted place the name's place before sorting.
+    bool sort(std::vector<std::string_view>& names, int threads = 0, const std::atomic<bool>* stop = nullptr,
+              std::vector<std::uint32_t>* places = nullptr) const;
+
+    // The collation key of a UTF-8 text, without its ending zero byte: keys compare byte by
+    // byte (as unsigned) like the texts do. Lives in `key`; `text` is a buffer for the text's
+    // UTF-16 form. Both may be reused for the next key.
+    std::string_view sortKey(std::string_view utf8, std::u16string& text, std::string& key) const;
 
     // Negative, zero or positive as a sorts before, with or after b.
     int compare(std::string_view a, std::string_view b) const;

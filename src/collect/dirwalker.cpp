@@ -135,8 +135,9 @@ class WalkRun : public std::enable_shared_from_this<WalkRun>
 {
 public:
     // Half of the handles the walk may use go to listings under way, the rest to held directories.
-    WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, int workers, Server& server)
-        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_fixedWorkers(workers >= 0), m_server(server),
+    WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, const WalkRules& rules, int workers,
+            Server& server)
+        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_rules(rules), m_fixedWorkers(workers >= 0), m_server(server),
           m_handleBudget(std::max(fs.handleBudget(), 2)),
           m_maxListings(std::clamp(m_handleBudget / 2, 1, MaxWorkers + 1)),
           m_handles(std::clamp(m_handleBudget - m_maxListings, 0, MaxHeldDirectories))
@@ -381,6 +382,15 @@ private:
         return error;
     }
 
+    // Whether the walk leaves an entry out by its name: dot-names unless the rules keep them,
+    // and names the rules exclude (a directory left out is not entered either).
+    bool leftOut(std::string_view name) const
+    {
+        if (!m_rules.hidden && isDotName(name))
+            return true;
+        return !m_rules.exclude.empty() && anyMatches(m_rules.exclude, name);
+    }
+
     // Lists a claimed node. Returns the directory's handle when it is to be held for the
     // sub-directories, else NoDirectory.
     DirHandle list(Node& node, Lister& lister, bool onWalkThread)
@@ -404,6 +414,7 @@ private:
         lister.pathBuffer.assign(node.path);
         HeldDirectory held(*this);
         Gate gate(*this, node, onWalkThread);
+        listing.withStats = m_rules.entryStats;
         int code = 0;
         const FsError error = listDirectory(node, lister, held, gate, code);
 
@@ -428,7 +439,7 @@ private:
         node.files.reserve(listing.entries.size());
         for (const DirListing::Entry& entry : listing.entries) {
             const std::string_view name = listing.name(entry);
-            if (isDotName(name))
+            if (leftOut(name))
                 continue;
             if (!isListableName(name)) {
                 if (!node.invalidNames)
@@ -463,26 +474,32 @@ private:
                 linkInside = isDirectory && attributes.isLink && leadsInside(lister.pathBuffer);
             }
             const std::string_view path = paths.store(node.path, separator, name);
+            const auto at = static_cast<std::uint32_t>(&entry - listing.entries.data());
+            const FoundDetail detail{at < listing.stats.size() ? listing.stats[at] : EntryStat{}, at};
             if (isDirectory) {
                 Node& child = lister.nodes.add();
                 child.parent = &node;
                 child.path = path;
                 child.name = path.substr(path.size() - name.size());
                 child.depth = node.depth + 1;
-                if (linkInside) {
+                if (linkInside || (m_rules.maxDepth != 0 && child.depth >= m_rules.maxDepth)) {
                     child.linkInside = true;
                     child.state = NodeState::Done;
                     child.dropped = true;
                 }
+                child.detail = detail;
                 node.children.push_back(&child);
             } else {
                 node.files.push_back(path);
+                if (m_rules.notesDetails())
+                    node.details.push_back(detail);
             }
         }
         const auto count = static_cast<std::uint32_t>(node.children.size());
         for (std::uint32_t i = 0; i < count; ++i)
             node.children[i]->rank = count - 1 - i;
-        node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view);
+        node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view) +
+                     node.details.capacity() * sizeof(FoundDetail);
 
         if (timed) {
             const ThreadUsage endUsage = threadUsage();
@@ -784,6 +801,7 @@ private:
 
     FileSystem& m_fs;
     const bool m_skipUnreadable;
+    const WalkRules m_rules;
     const bool m_fixedWorkers;
     Server& m_server; // used on the walk's own thread only: gone once the walk has returned
     unsigned m_cores = 1;
@@ -842,11 +860,13 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
     if (resetResults) {
         m_foundFiles.clear();
         m_foundDirs.clear();
+        m_foundFileDetails.clear();
+        m_foundDirDetails.clear();
     }
     if (m_progress)
         *m_progress = {0, std::string(path), 0};
     Server server(m_yield);
-    const auto shared = std::make_shared<WalkRun>(m_fs, path, skipUnreadable, m_helpers, server);
+    const auto shared = std::make_shared<WalkRun>(m_fs, path, skipUnreadable, m_rules, m_helpers, server);
     WalkRun& run = *shared;
     // However the walk ends, the found lists keep the storage of the paths they were given.
     struct KeepPaths
@@ -904,6 +924,11 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
                 m_foundFiles.appendKept(file);
             for (const Node* child : node->children)
                 m_foundDirs.appendKept(child->path);
+            if (m_rules.notesDetails()) {
+                m_foundFileDetails.insert(m_foundFileDetails.end(), node->details.begin(), node->details.end());
+                for (const Node* child : node->children)
+                    m_foundDirDetails.push_back(child->detail);
+            }
             if (node->step == NodeStep::Stop) {
                 outcome.failures.push_back(*node->stopFailure);
                 return outcome;

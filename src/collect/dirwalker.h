@@ -2,6 +2,7 @@
 
 #include "collect/failure.h"
 #include "collect/namelist.h"
+#include "collect/walkrules.h"
 #include "platform/filesystem.h"
 
 #include <string>
@@ -73,11 +74,19 @@ public:
 
     NameList& FoundFiles() { return m_foundFiles; }
     NameList& FoundDirs() { return m_foundDirs; }
+    // When the walk rules ask for them, each found name's details, in the order of its list;
+    // else empty.
+    std::vector<FoundDetail>& FoundFileDetails() { return m_foundFileDetails; }
+    std::vector<FoundDetail>& FoundDirDetails() { return m_foundDirDetails; }
 
     // A fixed number of threads that list directories ahead during a walk (at most 64; 0
     // lists everything on the calling thread), or a negative count for the default: the pool
     // sizes itself.
     void setHelperThreads(int count);
+
+    // What the walk leaves out beyond its own rules: names matching a pattern (a directory is
+    // then not entered), the levels below a depth; and whether it keeps names beginning with ".".
+    void setWalkRules(const WalkRules& rules) { m_rules = rules; }
 
     // Where the walk reports how far it has got; none by default.
     void setProgress(WalkProgress* progress) { m_progress = progress; }
@@ -93,8 +102,11 @@ private:
     EventYield& m_yield;
     NameList m_foundFiles;
     NameList m_foundDirs;
+    std::vector<FoundDetail> m_foundFileDetails;
+    std::vector<FoundDetail> m_foundDirDetails;
     int m_helpers = -1;
     WalkProgress* m_progress = nullptr;
+    WalkRules m_rules;
 };
 
 } // namespace namfex

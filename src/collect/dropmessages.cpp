@@ -382,3 +382,40 @@ QString FailureDetails(const std::vector<Failure>& failures, std::size_t invalid
 }
 
 } // namespace namfex
+
+namespace namfex {
+namespace {
+
+QString switchText(std::string_view listSwitch)
+{
+    return QString::fromUtf8(listSwitch.data(), static_cast<qsizetype>(listSwitch.size()));
+}
+
+} // namespace
+
+QString UnknownColumnMessage(const QString& column)
+{
+    return QStringLiteral("Unbekannte Spalte „%1“ (möglich: size, modified).").arg(column);
+}
+
+QString BadDepthMessage(std::string_view listSwitch, const QString& text)
+{
+    return QStringLiteral("%1 verlangt eine ganze Zahl ab 1, nicht „%2“.").arg(switchText(listSwitch), text);
+}
+
+QString EmptyPatternMessage(std::string_view listSwitch)
+{
+    return QStringLiteral("Nach %1 muss ein Muster folgen, kein leerer Text.").arg(switchText(listSwitch));
+}
+
+QString UnclosedBracketMessage(const QString& pattern)
+{
+    return QStringLiteral("Im Muster „%1“ fehlt die schließende Klammer „]“.").arg(pattern);
+}
+
+QString ExclusiveSwitchesMessage(std::string_view first, std::string_view second)
+{
+    return QStringLiteral("%1 und %2 schließen einander aus.").arg(switchText(first), switchText(second));
+}
+
+} // namespace namfex

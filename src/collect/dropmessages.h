@@ -134,3 +134,24 @@ QString AddressForReading(const QByteArray& address);
 QString NonLocalItemLine(const QByteArray& address);
 
 } // namespace namfex
+
+namespace namfex {
+
+// Usage errors of the list-shape options, one German line each.
+
+// "Unbekannte Spalte „<column>“ (möglich: size, modified)."
+QString UnknownColumnMessage(const QString& column);
+
+// "<switch> verlangt eine ganze Zahl ab 1, nicht „<text>“."
+QString BadDepthMessage(std::string_view listSwitch, const QString& text);
+
+// "Nach <switch> muss ein Muster folgen, kein leerer Text."
+QString EmptyPatternMessage(std::string_view listSwitch);
+
+// "Im Muster „<pattern>“ fehlt die schließende Klammer „]“."
+QString UnclosedBracketMessage(const QString& pattern);
+
+// "<first> und <second> schließen einander aus."
+QString ExclusiveSwitchesMessage(std::string_view first, std::string_view second);
+
+} // namespace namfex

@@ -42,7 +42,31 @@ DropProgress DropProcessor::progress() const
     return {m_phase, m_found + (m_walking ? m_walkProgress.names : 0), m_walkProgress.folder};
 }
 
-bool DropProcessor::takeFound(NameList& found, bool wanted)
+void DropProcessor::setShape(const ListShape& shape)
+{
+    m_results.setShape(shape);
+    WalkRules rules = shape.walk;
+    rules.entryStats = !shape.columns.empty();
+    // An unsorted tree gives each folder's entries in the order of its listing.
+    rules.listingPlaces = shape.tree;
+    m_walker.setWalkRules(rules);
+}
+
+bool DropProcessor::included(std::string_view path) const
+{
+    const std::vector<GlobPattern>& include = m_results.shape().include;
+    return include.empty() || anyMatches(include, path.substr(path.rfind('/') + 1));
+}
+
+void DropProcessor::addDropped(const std::string& path, EntryKind kind)
+{
+    if (m_results.shape().columns.empty())
+        m_results.AddToList(path, kind);
+    else
+        m_results.AddToList(path, nullptr, kind, FoundDetail{m_fs.entryStat(path), 0});
+}
+
+bool DropProcessor::takeFound(NameList& found, std::vector<FoundDetail>& details, bool wanted, EntryKind kind)
 {
     // The list is read once, from first to last; the result list then refers to its bytes
     // and the walker's list itself is let go. Millions of names take a while, so the window
@@ -51,13 +75,20 @@ bool DropProcessor::takeFound(NameList& found, bool wanted)
     bool going = true;
     if (wanted) {
         m_results.reserveMore(found.size());
+        const bool filtered = kind == EntryKind::File && !m_results.shape().include.empty();
         for (std::size_t i = 0; i < found.size() && going; ++i) {
-            m_results.AddToList(found[i], found.arena());
+            if (!filtered || included(found[i])) {
+                if (details.size() == found.size())
+                    m_results.AddToList(found[i], &found.arena(), kind, details[i]);
+                else
+                    m_results.AddToList(found[i], found.arena(), kind);
+            }
             if ((i + 1) % Batch == 0)
                 going = m_yield.yield();
         }
     }
     found.clear();
+    details = {};
     return going;
 }
 
@@ -117,7 +148,10 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
     m_listed = 0;
     m_walkProgress = {};
 
+    // A tree shows every folder: it carries the structure.
+    const bool tree = m_results.shape().tree;
     for (const std::string& path : items) {
+        m_results.startItem(path);
         if (!isListableName(path)) {
             m_messages.showMessage(RejectedNameMessage(path));
             ++outcome.rejected;
@@ -125,8 +159,8 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
             outcome.failures.push_back({Failure::Kind::Attributes, path, attributes.error, attributes.code});
         } else if (attributes.isDirectory) {
             ++m_found;
-            if (!m_options.isSet(OptFileNames))
-                m_results.AddToList(path);
+            if (tree || !m_options.isSet(OptFileNames))
+                addDropped(path, EntryKind::Folder);
             if (m_options.isSet(OptScanSubdirs)) {
                 m_walking = true;
                 WalkOutcome walk = m_walker.WalkDirectory(path, true, false);
@@ -137,8 +171,11 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                     outcome.abandoned = true;
                     return;
                 }
-                const bool filesTaken = takeFound(m_walker.FoundFiles(), !m_options.isSet(OptDirNames));
-                const bool dirsTaken = takeFound(m_walker.FoundDirs(), filesTaken && !m_options.isSet(OptFileNames));
+                const bool filesTaken = takeFound(m_walker.FoundFiles(), m_walker.FoundFileDetails(),
+                                                  !m_options.isSet(OptDirNames), EntryKind::File);
+                const bool dirsTaken =
+                    takeFound(m_walker.FoundDirs(), m_walker.FoundDirDetails(),
+                              filesTaken && (tree || !m_options.isSet(OptFileNames)), EntryKind::Folder);
                 if (!filesTaken || !dirsTaken) {
                     outcome.abandoned = true;
                     return;
@@ -151,8 +188,8 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                 const bool accepted = maskAccepts(path);
                 outcome.maskTested += tested ? 1 : 0;
                 outcome.maskPassed += tested && accepted ? 1 : 0;
-                if (accepted)
-                    m_results.AddToList(path);
+                if (accepted && included(path))
+                    addDropped(path, EntryKind::File);
             }
         }
         if (!m_yield.yield()) {

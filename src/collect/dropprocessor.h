@@ -71,6 +71,10 @@ public:
     // between two of the drop's event-loop yields (from a timer of the window, say).
     DropProgress progress() const;
 
+    // How the list is written and which names it takes beyond the options (see ListShape); the
+    // default shape changes nothing. Set it between drops.
+    void setShape(const ListShape& shape);
+
     ResultList& results() { return m_results; }
     FileSystem& fileSystem() { return m_fs; }
     DirectoryWalker& walker() { return m_walker; }
@@ -81,9 +85,13 @@ private:
     // Takes a walk's failures into the drop's, keeping no more invalid names than it shows.
     static void addWalkFailures(WalkOutcome& walk, DropOutcome& outcome);
     bool maskAccepts(std::string_view path) const;
+    // Whether a file passes the shape's include patterns.
+    bool included(std::string_view path) const;
     // Adds the walker's list to the results if wanted, and empties it. Returns false when
     // the drop was abandoned meanwhile.
-    bool takeFound(NameList& found, bool wanted);
+    bool takeFound(NameList& found, std::vector<FoundDetail>& details, bool wanted, EntryKind kind);
+    // Adds a dropped item, with its columns when the shape has any.
+    void addDropped(const std::string& path, EntryKind kind);
 
     const OptionSet& m_options;
     FileSystem& m_fs;

@@ -5,15 +5,71 @@
 
 #include <QString>
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <unordered_map>
 
 namespace namfex {
 namespace {
 
 constexpr char Separator = '/';
+constexpr std::string_view UriStart = "file://";
 
 bool isAscii(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a byte stands for itself in a file:// address.
+bool keptInUri(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~' || c == '/';
+}
+
+// Where the last component of a path begins.
+std::size_t leafStart(std::string_view path)
+{
+    const std::size_t slash = path.rfind(Separator);
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// The folder a full path lies in, as it is written for the folder itself.
+std::string_view folderOf(std::string_view path)
+{
+    const std::size_t slash = path.rfind(Separator);
+    if (slash == std::string_view::npos)
+        return {};
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// "YYYY-MM-DD HH:MM:SS" in local time.
+constexpr std::size_t TimeLength = 19;
+void appendLocalTime(std::string& out, std::int64_t seconds)
+{
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    out.append(text, TimeLength);
+}
+
+// Applies a sort's order (for each place, the place before) to values kept beside the names.
+template <typename T> void reorder(std::vector<T>& values, const std::vector<std::uint32_t>& order)
+{
+    std::vector<T> sorted;
+    sorted.reserve(values.size());
+    for (const std::uint32_t from : order)
+        sorted.push_back(values[from]);
+    values.swap(sorted);
+}
+
+bool stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
 }
 
 } // namespace
@@ -26,21 +82,23 @@ ResultList::ResultList(const OptionSet& options, std::string collationLocale)
 
 ResultList::~ResultList() = default;
 
-std::string_view ResultList::shape(std::string_view entry, bool& changed)
+void ResultList::setShape(const ListShape& shape)
 {
-    changed = false;
-    if (m_options.isSet(OptNoPath)) {
-        const std::size_t slash = entry.rfind(Separator);
-        if (slash != std::string_view::npos)
-            entry.remove_prefix(slash + 1);
-    }
-    const bool upper = m_options.isSet(OptUpperCase);
-    if (!upper && !m_options.isSet(OptLowerCase))
-        return entry;
+    m_shape = shape;
+    m_collator.reset(); // the order may have changed
+}
 
-    changed = true;
-    if (isAscii(entry)) {
-        m_caseBuffer.assign(entry);
+void ResultList::startItem(std::string_view path)
+{
+    m_item.assign(path);
+    m_relativeStart = leafStart(path);
+}
+
+std::string_view ResultList::changeCase(std::string_view name)
+{
+    const bool upper = m_options.isSet(OptUpperCase);
+    if (isAscii(name)) {
+        m_caseBuffer.assign(name);
         for (char& c : m_caseBuffer) {
             if (upper && c >= 'a' && c <= 'z')
                 c = static_cast<char>(c - 'a' + 'A');
@@ -49,41 +107,297 @@ std::string_view ResultList::shape(std::string_view entry, bool& changed)
         }
     } else {
         // Full Unicode case rules: accented letters too, and ß becomes SS.
-        const QString text = QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size()));
+        const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         m_caseBuffer = (upper ? text.toUpper() : text.toLower()).toStdString();
     }
     return m_caseBuffer;
 }
 
-void ResultList::AddToList(std::string_view entry)
+std::string_view ResultList::shapeLeaf(std::string_view name, EntryKind kind, bool& changed)
 {
-    bool changed = false;
-    m_entries.push_back(m_ownStorage->store(shape(entry, changed)));
-    m_inOrder = false;
+    changed = false;
+    if (m_shape.noExtension && kind == EntryKind::File) {
+        // From the last dot of the file's own name on, unless the name begins with it.
+        const std::size_t leaf = leafStart(name);
+        const std::size_t dot = name.rfind('.');
+        if (dot != std::string_view::npos && dot > leaf)
+            name = name.substr(0, dot);
+    }
+    if (!m_options.isSet(OptUpperCase) && !m_options.isSet(OptLowerCase))
+        return name;
+    changed = true;
+    return changeCase(name);
 }
 
-void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameArena>& storage)
+std::string_view ResultList::shape(std::string_view entry, EntryKind kind, bool& changed)
 {
-    bool changed = false;
-    const std::string_view shaped = shape(entry, changed);
+    switch (m_shape.nameForm) {
+    case ListShape::NameForm::Options:
+        if (m_options.isSet(OptNoPath))
+            entry.remove_prefix(leafStart(entry));
+        break;
+    case ListShape::NameForm::Relative:
+        entry.remove_prefix(std::min(m_relativeStart, entry.size()));
+        break;
+    case ListShape::NameForm::Uri:
+        break;
+    }
+    return shapeLeaf(entry, kind, changed);
+}
+
+void ResultList::add(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
+                     const FoundDetail* detail)
+{
     m_inOrder = false;
-    if (changed) {
-        m_entries.push_back(m_ownStorage->store(shaped));
+    bool changed = false;
+    const auto keep = [&](std::string_view name) {
+        if (changed || !storage)
+            return m_ownStorage->store(name);
+        m_ownStorage->keep(*storage);
+        return name;
+    };
+    if (m_shape.tree) {
+        const bool root = entry == m_item;
+        const std::string_view shown =
+            root ? shape(entry, kind, changed) : shapeLeaf(entry.substr(leafStart(entry)), kind, changed);
+        m_shown.push_back(keep(shown));
+        changed = false;
+        m_entries.push_back(keep(entry));
+        m_kinds.push_back(
+            static_cast<std::uint8_t>((kind == EntryKind::Folder ? FolderBit : 0) | (root ? RootBit : 0)));
+        m_places.push_back(detail ? detail->place : 0);
         return;
     }
-    m_ownStorage->keep(storage);
-    m_entries.push_back(shaped);
+    const std::string_view shaped = keep(shape(entry, kind, changed));
+    const bool folderGroup = m_shape.dirsFirst && kind == EntryKind::Folder;
+    (folderGroup ? m_folders : m_entries).push_back(shaped);
+    if (!m_shape.columns.empty()) {
+        EntryStat kept = detail ? detail->stat : EntryStat{};
+        if (kind == EntryKind::Folder)
+            kept.size = -1;
+        (folderGroup ? m_folderStats : m_entryStats).push_back(kept);
+    }
+}
+
+void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameArena>* storage, EntryKind kind,
+                           const FoundDetail& detail)
+{
+    add(entry, storage, kind, &detail);
+}
+
+void ResultList::AddToList(std::string_view entry, EntryKind kind)
+{
+    add(entry, nullptr, kind);
+}
+
+void ResultList::AddToList(std::string_view entry, const std::shared_ptr<NameArena>& storage, EntryKind kind)
+{
+    add(entry, &storage, kind);
 }
 
 bool ResultList::Sort(const std::atomic<bool>* stop)
 {
-    if (m_activeListIndex == 1 && !m_inOrder) {
-        if (!m_collator)
-            m_collator = std::make_unique<NameCollator>(m_collationLocale);
-        if (!m_collator->sort(m_entries, 0, stop))
+    if (m_inOrder)
+        return true;
+    const bool sorted = m_activeListIndex == 1;
+    if (sorted && !m_collator)
+        m_collator = std::make_unique<NameCollator>(m_collationLocale, m_shape.natural);
+    if (m_shape.tree) {
+        if (!buildTree(stop))
             return false;
-        m_inOrder = true;
+    } else if (sorted) {
+        // Both groups are sorted before either is kept: a stop leaves the list as it was. The
+        // columns follow their names.
+        const bool columns = !m_shape.columns.empty();
+        std::vector<std::uint32_t> folderOrder, entryOrder;
+        std::vector<std::string_view> folders = m_folders;
+        if (!m_collator->sort(folders, 0, stop, columns ? &folderOrder : nullptr) ||
+            !m_collator->sort(m_entries, 0, stop, columns ? &entryOrder : nullptr))
+            return false;
+        m_folders.swap(folders);
+        if (columns) {
+            reorder(m_folderStats, folderOrder);
+            reorder(m_entryStats, entryOrder);
+        }
     }
+    m_inOrder = true;
+    return true;
+}
+
+bool ResultList::buildTree(const std::atomic<bool>* stop)
+{
+    const auto count = static_cast<std::uint32_t>(m_entries.size());
+    constexpr std::uint32_t None = UINT32_MAX;
+    // Each entry's parent line: the folder of its path among the entries of its dropped item,
+    // or the item itself.
+    std::vector<std::uint32_t> parent(count, None);
+    std::vector<std::uint32_t> roots;
+    std::unordered_map<std::string_view, std::uint32_t> folders;
+    for (std::uint32_t begin = 0; begin < count;) {
+        // The entries of one dropped item: its root line and what was added up to the next one.
+        std::uint32_t end = begin + 1;
+        while (end < count && !(m_kinds[end] & RootBit))
+            ++end;
+        roots.push_back(begin);
+        folders.clear();
+        for (std::uint32_t i = begin; i < end; ++i)
+            if (m_kinds[i] & FolderBit)
+                folders.emplace(m_entries[i], i);
+        for (std::uint32_t i = begin + 1; i < end; ++i) {
+            if ((i & 0xFFF) == 0 && stopped(stop))
+                return false;
+            const auto found = folders.find(folderOf(m_entries[i]));
+            parent[i] = found != folders.end() && found->second != i ? found->second : begin;
+        }
+        begin = end;
+    }
+    folders = {};
+
+    // The children of each entry, in the order they were added, as ranges of one array.
+    std::vector<std::uint32_t> childStart(count + 1, 0);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (parent[i] != None)
+            ++childStart[parent[i] + 1];
+    for (std::uint32_t i = 0; i < count; ++i)
+        childStart[i + 1] += childStart[i];
+    std::vector<std::uint32_t> children(childStart[count]);
+    {
+        std::vector<std::uint32_t> next(childStart.begin(), childStart.end() - 1);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (parent[i] != None)
+                children[next[parent[i]]++] = i;
+    }
+    parent = {};
+
+    // Siblings in the chosen order: by their shown names' keys when sorted, folders first when asked.
+    const bool sorted = m_activeListIndex == 1;
+    std::vector<std::string_view> keys;
+    NameArena keyBytes;
+    if (sorted) {
+        keys.resize(count);
+        std::u16string text;
+        std::string key;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if ((i & 0xFFF) == 0 && stopped(stop))
+                return false;
+            keys[i] = keyBytes.store(m_collator->sortKey(m_shown[i], text, key));
+        }
+    }
+    const auto isFolder = [&](std::uint32_t i) { return (m_kinds[i] & FolderBit) != 0; };
+    const auto order = [&](std::uint32_t* begin, std::uint32_t* end) {
+        if (sorted) {
+            std::stable_sort(begin, end, [&](std::uint32_t a, std::uint32_t b) {
+                if (m_shape.dirsFirst && isFolder(a) != isFolder(b))
+                    return isFolder(a);
+                return keys[a] < keys[b];
+            });
+        } else {
+            // As the folder's listing gave them (the walk gives its files and its folders apart).
+            std::stable_sort(begin, end, [&](std::uint32_t a, std::uint32_t b) { return m_places[a] < m_places[b]; });
+            if (m_shape.dirsFirst)
+                std::stable_partition(begin, end, isFolder);
+        }
+    };
+    order(roots.data(), roots.data() + roots.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if ((i & 0xFFF) == 0 && stopped(stop))
+            return false;
+        order(children.data() + childStart[i], children.data() + childStart[i + 1]);
+    }
+
+    // Each line followed at once by the lines below it.
+    std::vector<TreeLine> lines;
+    lines.reserve(count);
+    std::vector<TreeLine> stack;
+    for (std::size_t r = roots.size(); r-- > 0;)
+        stack.push_back({roots[r], 0, r + 1 == roots.size()});
+    while (!stack.empty()) {
+        const TreeLine line = stack.back();
+        stack.pop_back();
+        lines.push_back(line);
+        const std::uint32_t first = childStart[line.entry], end = childStart[line.entry + 1];
+        for (std::uint32_t c = end; c-- > first;)
+            stack.push_back({children[c], line.depth + 1, c + 1 == end});
+    }
+    m_treeLines.swap(lines);
+    return true;
+}
+
+std::size_t ResultList::writtenSize(std::string_view name) const
+{
+    std::size_t size = name.size();
+    if (m_shape.nameForm == ListShape::NameForm::Uri) {
+        size += UriStart.size();
+        for (const char c : name)
+            size += keptInUri(static_cast<unsigned char>(c)) ? 0 : 2;
+    }
+    if (m_shape.quote)
+        size += 2 + static_cast<std::size_t>(std::count(name.begin(), name.end(), '"'));
+    return size;
+}
+
+void ResultList::appendName(std::string& out, std::string_view name) const
+{
+    if (m_shape.nameForm != ListShape::NameForm::Uri && !m_shape.quote) {
+        out.append(name);
+        return;
+    }
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    if (m_shape.quote)
+        out.push_back('"');
+    if (m_shape.nameForm == ListShape::NameForm::Uri)
+        out.append(UriStart);
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (m_shape.nameForm == ListShape::NameForm::Uri && !keptInUri(byte)) {
+            out.push_back('%');
+            out.push_back(Hex[byte >> 4]);
+            out.push_back(Hex[byte & 0xF]);
+        } else {
+            if (c == '"' && m_shape.quote)
+                out.push_back('"');
+            out.push_back(c);
+        }
+    }
+    if (m_shape.quote)
+        out.push_back('"');
+}
+
+// Calls line(prefix, name) for every line in list order, until it returns false.
+template <typename Line> bool ResultList::forEachLine(const Line& line) const
+{
+    if (m_shape.tree) {
+        // "│   " where the level above still has siblings to come, four spaces where not.
+        static constexpr std::string_view Open = "\u2502   ", Closed = "    ", Branch = "\u251c\u2500\u2500 ",
+                                          LastBranch = "\u2514\u2500\u2500 ";
+        std::string prefix;
+        std::vector<std::size_t> prefixAt; // the prefix's length at each depth
+        for (const TreeLine& tree : m_treeLines) {
+            if (tree.depth == 0) {
+                prefix.clear();
+                prefixAt.assign(1, 0);
+            } else {
+                prefix.resize(prefixAt[tree.depth - 1]);
+                prefixAt.resize(tree.depth);
+            }
+            const std::size_t own = prefix.size();
+            if (tree.depth > 0)
+                prefix.append(tree.last ? LastBranch : Branch);
+            if (!line(std::string_view(prefix), m_shown[tree.entry], nullptr))
+                return false;
+            if (tree.depth > 0) {
+                prefix.resize(own);
+                prefix.append(tree.last ? Closed : Open);
+            }
+            prefixAt.push_back(prefix.size());
+        }
+        return true;
+    }
+    const bool columns = !m_shape.columns.empty();
+    for (const auto& [names, stats] : {std::pair(&m_folders, &m_folderStats), std::pair(&m_entries, &m_entryStats)})
+        for (std::size_t i = 0; i < names->size(); ++i)
+            if (!line(std::string_view(), (*names)[i], columns ? &(*stats)[i] : nullptr))
+                return false;
     return true;
 }
 
@@ -91,26 +405,77 @@ bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& wri
 {
     Sort();
     constexpr std::size_t PieceSize = std::size_t(1) << 20;
+    const bool plain = m_shape.isDefault();
     std::string piece;
     piece.reserve(std::min(PieceSize, GatheredSize()));
-    for (const std::string_view entry : m_entries) {
-        if (piece.size() + entry.size() + 2 > PieceSize && !piece.empty()) {
+    bool first = true;
+    const bool written = forEachLine([&](std::string_view prefix, std::string_view name, const EntryStat* stat) {
+        if (piece.size() + prefix.size() + name.size() + 2 > PieceSize && !piece.empty()) {
             if (!write(piece))
                 return false;
             piece.clear();
         }
-        piece.append(entry);
-        piece.append("\r\n", 2);
+        if (plain) {
+            piece.append(name);
+            piece.append("\r\n", 2);
+            return true;
+        }
+        if (m_shape.separated && !std::exchange(first, false))
+            piece.append(m_shape.lineEnd);
+        piece.append(prefix);
+        appendName(piece, name);
+        if (stat)
+            appendColumns(piece, *stat);
+        if (!m_shape.separated)
+            piece.append(m_shape.lineEnd);
+        return true;
+    });
+    return written && (piece.empty() || write(piece));
+}
+
+std::size_t ResultList::columnsSize(const EntryStat& stat) const
+{
+    std::size_t size = 0;
+    for (const ListShape::Column column : m_shape.columns) {
+        size += 1;
+        if (!stat.valid)
+            continue;
+        if (column == ListShape::Column::Modified) {
+            size += TimeLength;
+        } else if (stat.size >= 0) {
+            char digits[24];
+            size += static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, stat.size).ptr - digits);
+        }
     }
-    return piece.empty() || write(piece);
+    return size;
+}
+
+void ResultList::appendColumns(std::string& out, const EntryStat& stat) const
+{
+    for (const ListShape::Column column : m_shape.columns) {
+        out.push_back('\t');
+        if (!stat.valid)
+            continue;
+        if (column == ListShape::Column::Modified) {
+            appendLocalTime(out, stat.modified);
+        } else if (stat.size >= 0) {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, stat.size).ptr);
+        }
+    }
 }
 
 std::size_t ResultList::GatheredSize() const
 {
-    std::size_t total = 0;
-    for (const std::string_view entry : m_entries)
-        total += entry.size() + 2;
-    return total;
+    std::size_t total = 0, lines = 0;
+    forEachLine([&](std::string_view prefix, std::string_view name, const EntryStat* stat) {
+        total += prefix.size() + writtenSize(name) + (stat ? columnsSize(*stat) : 0);
+        ++lines;
+        return true;
+    });
+    if (m_shape.separated)
+        return total + (lines > 0 ? (lines - 1) * m_shape.lineEnd.size() : 0);
+    return total + lines * m_shape.lineEnd.size();
 }
 
 std::string ResultList::Gather()
@@ -129,6 +494,15 @@ void ResultList::Empty()
     // What the list held goes before anything new is made: after memory ran out this is
     // what makes room again.
     m_entries = {};
+    m_folders = {};
+    m_entryStats = {};
+    m_folderStats = {};
+    m_shown = {};
+    m_kinds = {};
+    m_places = {};
+    m_treeLines = {};
+    m_item.clear();
+    m_relativeStart = 0;
     m_inOrder = true;
     m_ownStorage.reset();
     m_ownStorage = std::make_unique<NameArena>();

@@ -208,9 +208,10 @@ void OptionForm::buildControls()
         connect(m_command[index], &QPushButton::clicked, this, [this, index] { Command1_Click(index); });
     }
 
-    // The controls below the frames keep their own, regular type.
+    // The controls below the frames keep their own, regular type. The list-shape options have
+    // no frame here (yet).
     for (QGroupBox* frame : m_frame)
-        for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* child : frame ? frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>())
             child->setFont(dialogFont(false));
 
     // Focus order: the mask box first (it has the focus when the dialog opens), "Alle", the

@@ -81,7 +81,7 @@ private:
     DocumentOpener& m_opener;
     bool m_filling = false;
 
-    std::array<QGroupBox*, OptionGroupCount> m_frame{};    // by option group
+    std::array<QGroupBox*, OptionGroupCount> m_frame{};    // by option group; none for a list-shape option
     std::array<QButtonGroup*, OptionGroupCount> m_group{}; // by option group; none for a text option
     std::array<QRadioButton*, OptionCount> m_opt{};
     std::array<QLabel*, 2> m_label{};

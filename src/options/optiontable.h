@@ -13,6 +13,9 @@
 //   3. give its buttons and frame their place in the options dialog's layout; describe its
 //      switches in namfex-list's usage and help texts; a text option also needs its member in
 //      OptionSet, read in ReadStoredOptions.
+// The list-shape options (SwitchOption, ValueOption, RepeatedOption) follow the groups of the
+// dialog: each is stored under a key of its own and read into a ListShape (ReadListShape in
+// collect/listshape.h, which checks the values); a new one needs its member there.
 // namfex-list accepts the switches and the dialog takes the captions from the table itself.
 // The option table test checks the whole table: every flag in exactly one group, each default
 // one of its group's flags, every switch and caption unique; the namfex-list test checks that
@@ -62,7 +65,9 @@ struct OptionChoice
 // One group of the options dialog, with its frame caption (UTF-8).
 struct OptionGroup
 {
-    enum Kind { Choice, Text };
+    // Choice and Text are frames of the options dialog; Switch (on or off), Value (one text)
+    // and Repeated (any number of texts) shape the list.
+    enum Kind { Choice, Text, Switch, Value, Repeated };
     static constexpr std::size_t MaxChoices = 3;
 
     Kind kind = Choice;
@@ -72,9 +77,12 @@ struct OptionGroup
     OptionFlag defaultFlag{};
     std::array<OptionChoice, MaxChoices> choiceSlots{};
     std::size_t choiceCount = 0;
-    // Text: the namfex-list switch followed by the value, and the value when none is stored.
+    // Text, Value, Repeated: the namfex-list switch followed by the value, and the value when
+    // none is stored (a Repeated option has none). Switch: the switch that turns it on; its
+    // default is off ("0"), on is stored as "1".
     std::string_view textSwitch;
     std::string_view defaultText;
+    std::string_view shortSwitch; // another spelling of the switch ("-0"), or empty
 
     constexpr std::span<const OptionChoice> choices() const { return {choiceSlots.data(), choiceCount}; }
 };
@@ -108,6 +116,54 @@ constexpr OptionGroup TextOption(std::string_view caption, std::string_view sett
     return group;
 }
 
+// A list-shape option that is on or off, off by default.
+constexpr OptionGroup SwitchOption(std::string_view caption, std::string_view settingsKey, std::string_view listSwitch,
+                                   std::string_view shortSwitch = {})
+{
+    OptionGroup group = TextOption(caption, settingsKey, listSwitch, "0");
+    group.kind = OptionGroup::Switch;
+    group.shortSwitch = shortSwitch;
+    return group;
+}
+
+// A list-shape option with one text value.
+constexpr OptionGroup ValueOption(std::string_view caption, std::string_view settingsKey, std::string_view listSwitch,
+                                  std::string_view defaultText)
+{
+    OptionGroup group = TextOption(caption, settingsKey, listSwitch, defaultText);
+    group.kind = OptionGroup::Value;
+    return group;
+}
+
+// A list-shape option given any number of times, none by default; stored as its values, one
+// per line.
+constexpr OptionGroup RepeatedOption(std::string_view caption, std::string_view settingsKey,
+                                     std::string_view listSwitch)
+{
+    OptionGroup group = TextOption(caption, settingsKey, listSwitch, "");
+    group.kind = OptionGroup::Repeated;
+    return group;
+}
+
+// The stored keys of the list-shape options.
+namespace ShapeKey {
+inline constexpr std::string_view Relative = "ListRelative";
+inline constexpr std::string_view Uri = "ListUri";
+inline constexpr std::string_view NoExtension = "ListNoExtension";
+inline constexpr std::string_view Natural = "ListNatural";
+inline constexpr std::string_view DirsFirst = "ListDirsFirst";
+inline constexpr std::string_view Exclude = "ListExclude";
+inline constexpr std::string_view Include = "ListInclude";
+inline constexpr std::string_view MaxDepth = "ListMaxDepth";
+inline constexpr std::string_view Hidden = "ListHidden";
+inline constexpr std::string_view Columns = "ListColumns";
+inline constexpr std::string_view Tree = "ListTree";
+inline constexpr std::string_view LineFeed = "ListLineFeed";
+inline constexpr std::string_view Null = "ListNull";
+inline constexpr std::string_view Separator = "ListSeparator";
+inline constexpr std::string_view Quote = "ListQuote";
+} // namespace ShapeKey
+
 inline constexpr std::array OptionTable = {
     ChoiceGroup("Sortierung der Verzeichnis- und Dateinamen", OptSortAlpha,
                 {{OptSortAlpha, "--sort", "&Alphabethisch ordnen"}, {OptNoSort, "--no-sort", "&Keine Sortierung"}}),
@@ -129,6 +185,22 @@ inline constexpr std::array OptionTable = {
                  {OptIgnoreSubdirs, "--no-recurse", "&Ignorieren"}}),
     // Looked for, case ignored, in the name of a directly dropped file; empty lets every file pass.
     TextOption("Welche Dateinamen sollen berücksichtigt werden?", MaskKey, "--mask", ""),
+    // The shape of the list; each default leaves the list as the groups above make it.
+    SwitchOption("Pfade relativ zum Ordner des gezogenen Elements", ShapeKey::Relative, "--relative"),
+    SwitchOption("Namen als file://-Adressen", ShapeKey::Uri, "--uri"),
+    SwitchOption("Dateinamen ohne Erweiterung", ShapeKey::NoExtension, "--no-extension"),
+    SwitchOption("Zahlen in Namen nach ihrem Wert ordnen", ShapeKey::Natural, "--natural"),
+    SwitchOption("Verzeichnisse vor Dateien", ShapeKey::DirsFirst, "--dirs-first"),
+    RepeatedOption("Auslassen (Muster)", ShapeKey::Exclude, "--exclude"),
+    RepeatedOption("Nur Dateien (Muster)", ShapeKey::Include, "--include"),
+    ValueOption("Höchste Tiefe (leer: unbegrenzt)", ShapeKey::MaxDepth, "--max-depth", ""),
+    SwitchOption("Namen mit Punkt am Anfang aufnehmen", ShapeKey::Hidden, "--hidden"),
+    ValueOption("Spalten (size, modified)", ShapeKey::Columns, "--columns", ""),
+    SwitchOption("Als Baum", ShapeKey::Tree, "--tree"),
+    SwitchOption("Zeilenende LF", ShapeKey::LineFeed, "--lf"),
+    SwitchOption("NUL nach jedem Namen", ShapeKey::Null, "--null", "-0"),
+    ValueOption("Trennzeichen (alles auf einer Zeile)", ShapeKey::Separator, "--separator", ""),
+    SwitchOption("Namen in Anführungszeichen", ShapeKey::Quote, "--quote"),
 };
 
 inline constexpr int OptionGroupCount = static_cast<int>(OptionTable.size());
@@ -152,6 +224,17 @@ constexpr const OptionChoice* ChoiceOfSwitch(std::string_view name)
         for (const OptionChoice& choice : group.choices())
             if (choice.listSwitch == name)
                 return &choice;
+    return nullptr;
+}
+
+// The list-shape option or text option that namfex-list switch `name` (either spelling) sets, or nullptr.
+constexpr const OptionGroup* OptionOfSwitch(std::string_view name)
+{
+    if (name.empty())
+        return nullptr;
+    for (const OptionGroup& group : OptionTable)
+        if (group.kind != OptionGroup::Choice && (group.textSwitch == name || group.shortSwitch == name))
+            return &group;
     return nullptr;
 }
 

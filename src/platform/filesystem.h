@@ -33,6 +33,15 @@ struct Attributes
     bool isLink = false;      // the entry itself is a symbolic link (to whatever isDirectory says)
 };
 
+// An entry's size in bytes and modification time (seconds since 1970), links followed (a link
+// that leads nowhere: its own). `valid` is false when neither could be read.
+struct EntryStat
+{
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    bool valid = false;
+};
+
 // The entries of one directory, in the order the file system delivers them. Names are the
 // raw bytes of the file system, kept in one buffer.
 struct DirListing
@@ -47,12 +56,17 @@ struct DirListing
     FileId id;
     std::string nameBytes;
     std::vector<Entry> entries;
+    // Set by the caller before listing: also read each entry's EntryStat into `stats`, one per
+    // entry, on the same handle (a file system that cannot leaves `stats` empty).
+    bool withStats = false;
+    std::vector<EntryStat> stats;
 
     std::string_view name(const Entry& e) const { return {nameBytes.data() + e.offset, e.length}; }
     void clear()
     {
         nameBytes.clear();
         entries.clear();
+        stats.clear();
     }
 };
 
@@ -117,6 +131,13 @@ public:
         (void)parent;
         (void)name;
         return attributes(path);
+    }
+
+    // The EntryStat of a path; the default reads nothing.
+    virtual EntryStat entryStat(const std::string& path)
+    {
+        (void)path;
+        return {};
     }
 
     // Closes a handle that listDirectoryAt gave out.

@@ -63,15 +63,16 @@ struct SortCase
     int threads;
     std::string folder = {}; // put before every name, with some names one folder deeper
     bool tree = false;       // with names in random folders of up to four levels below it
+    bool numeric = false;    // runs of digits compared by their value
 };
 
 // A path below `folder` from folder names that collate alike or begin alike: equal but for
 // case or accents, one the other's beginning, differing in a space, a dash or a dot.
 std::string randomFolders(std::mt19937& random)
 {
-    static const char* const parts[] = {"a",  "A",  "ä",   "ab", "a b", "a-b", "a.b", "aB", "b",
-                                        "B",  "ß",  "ss",  "SS", "é",   "e",   " ",   ".",  "_",
-                                        "10", "1",  "2",   "Ölpreis", "olpreis", "Zürich", "zurich"};
+    static const char* const parts[] = {"a",  "A", "ä",  "ab",      "a b",     "a-b",    "a.b",   "aB", "b",
+                                        "B",  "ß", "ss", "SS",      "é",       "e",      " ",     ".",  "_",
+                                        "10", "1", "2",  "Ölpreis", "olpreis", "Zürich", "zurich"};
     std::string path;
     const int depth = static_cast<int>(random() % 5);
     for (int level = 0; level < depth; ++level)
@@ -99,7 +100,7 @@ TEST_P(KeySortTest, SameOrderAsAStableSortByPairwiseComparison)
             names[i] = c.folder + below + names[i];
         }
     }
-    NameCollator collator(c.locale);
+    NameCollator collator(c.locale, c.numeric);
 
     std::vector<std::string_view> expected = views(names);
     std::stable_sort(expected.begin(), expected.end(),
@@ -117,24 +118,27 @@ TEST_P(KeySortTest, SameOrderAsAStableSortByPairwiseComparison)
 // Lists above 20,000 names are keyed and sorted in two parts. Names below one folder are
 // keyed without the folder's path, and paths by their last part, ordered by their folders
 // first, which must not change their order.
-INSTANTIATE_TEST_SUITE_P(Cases, KeySortTest,
-                         testing::Values(SortCase{"GermanShort", "de_DE.UTF-8", 500, 1},
-                                         SortCase{"GermanOneThread", "de_DE.UTF-8", 30000, 1},
-                                         SortCase{"GermanTwoThreads", "de_DE.UTF-8", 30000, 2},
-                                         SortCase{"SwedishTwoThreads", "sv_SE.UTF-8", 25001, 2},
-                                         SortCase{"RootOrderTwoThreads", "C", 24999, 2},
-                                         SortCase{"GermanBelowOneFolder", "de_DE.UTF-8", 30000, 2,
-                                                  "/home/anna/Bücher/"},
-                                         SortCase{"SwedishBelowRoot", "sv_SE.UTF-8", 3000, 1, "/"},
-                                         SortCase{"GermanTreeOneThread", "de_DE.UTF-8", 6000, 1, "/home/anna/", true},
-                                         SortCase{"GermanTreeTwoThreads", "de_DE.UTF-8", 30000, 2, "/home/anna/", true},
-                                         SortCase{"SwedishTreeBelowRoot", "sv_SE.UTF-8", 25000, 2, "/", true},
-                                         SortCase{"RootOrderTreeBelowAFile", "C", 5000, 1, "/srv/x", true},
-                                         // Collation elements reordered by script.
-                                         SortCase{"RussianTree", "ru_RU.UTF-8", 5000, 1, "/дом/", true},
-                                         // Accents compared from the end of the text.
-                                         SortCase{"CanadianFrenchBelowOneFolder", "fr_CA.UTF-8", 3000, 1, "/côté/"}),
-                         [](const testing::TestParamInfo<SortCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeySortTest,
+    testing::Values(SortCase{"GermanShort", "de_DE.UTF-8", 500, 1},
+                    SortCase{"GermanOneThread", "de_DE.UTF-8", 30000, 1},
+                    SortCase{"GermanTwoThreads", "de_DE.UTF-8", 30000, 2},
+                    SortCase{"SwedishTwoThreads", "sv_SE.UTF-8", 25001, 2},
+                    SortCase{"RootOrderTwoThreads", "C", 24999, 2},
+                    SortCase{"GermanBelowOneFolder", "de_DE.UTF-8", 30000, 2, "/home/anna/Bücher/"},
+                    SortCase{"SwedishBelowRoot", "sv_SE.UTF-8", 3000, 1, "/"},
+                    SortCase{"GermanTreeOneThread", "de_DE.UTF-8", 6000, 1, "/home/anna/", true},
+                    SortCase{"GermanTreeTwoThreads", "de_DE.UTF-8", 30000, 2, "/home/anna/", true},
+                    SortCase{"SwedishTreeBelowRoot", "sv_SE.UTF-8", 25000, 2, "/", true},
+                    SortCase{"RootOrderTreeBelowAFile", "C", 5000, 1, "/srv/x", true},
+                    // Collation elements reordered by script.
+                    SortCase{"RussianTree", "ru_RU.UTF-8", 5000, 1, "/дом/", true},
+                    // Accents compared from the end of the text.
+                    SortCase{"CanadianFrenchBelowOneFolder", "fr_CA.UTF-8", 3000, 1, "/côté/"},
+                    // Digits compared by their value, in names and folders.
+                    SortCase{"GermanNaturalTree", "de_DE.UTF-8", 30000, 2, "/home/a10/", true, true},
+                    SortCase{"RootOrderNaturalTree", "C", 6000, 1, "/", true, true}),
+    [](const testing::TestParamInfo<SortCase>& info) { return info.param.name; });
 
 TEST(KeySortTest, NamesEqualButForCaseKeepTheirOrderInBothHalves)
 {
@@ -205,9 +209,28 @@ TEST(KeySortTest, StoppedSortLeavesTheNamesAsTheyWere)
 // list is the unsorted drop's, put in order by a plain stable sort comparing every pair.
 TEST(KeySortTest, SortedDropOfARealTreeIsTheUnsortedDropSortedPairwise)
 {
-    test::TempTree tree({"d/", "d/f.txt", "d/Bücher/", "d/Bücher/Ä.txt", "d/bücher/", "d/bücher/ä.txt", "d/a/",
-                         "d/a/b", "d/a b/", "d/a b/c", "d/a-b/", "d/a-b/a", "d/ab/", "d/ab/z", "d/A/", "d/A/B",
-                         "d/a/A/", "d/a/A/x", "d/a.txt", "d/up -> ..", "d/sub link -> a", "d/file link -> f.txt"},
+    test::TempTree tree({"d/",
+                         "d/f.txt",
+                         "d/Bücher/",
+                         "d/Bücher/Ä.txt",
+                         "d/bücher/",
+                         "d/bücher/ä.txt",
+                         "d/a/",
+                         "d/a/b",
+                         "d/a b/",
+                         "d/a b/c",
+                         "d/a-b/",
+                         "d/a-b/a",
+                         "d/ab/",
+                         "d/ab/z",
+                         "d/A/",
+                         "d/A/B",
+                         "d/a/A/",
+                         "d/a/A/x",
+                         "d/a.txt",
+                         "d/up -> ..",
+                         "d/sub link -> a",
+                         "d/file link -> f.txt"},
                         test::TempTree::fastBase());
     // Enough names for the sort to run in two parts.
     const char* const folders[] = {"Straße", "strasse", "Ölpreis", "olpreis", "x", "X y", "x-y", "x/y"};

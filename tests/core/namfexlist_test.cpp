@@ -475,4 +475,151 @@ TEST(NamfexListTest, EverySwitchOfTheOptionTableActsLikeItsOptionText)
     }
 }
 
+// The list-shape switches, read from the option table: each one's effect on a small tree, in
+// the order of the drop's names. Written with their own bytes where a line end is not CR LF.
+TEST(NamfexListTest, ShapeSwitchesShapeTheList)
+{
+    TempTree tree{"Dokumente/",
+                  "Dokumente/a.txt",
+                  "Dokumente/Briefe/",
+                  "Dokumente/Briefe/b.txt",
+                  "Dokumente/Bild10.png",
+                  "Dokumente/Bild2.png",
+                  "Dokumente/.h",
+                  "Dokumente/node_modules/",
+                  "Dokumente/node_modules/m.js"};
+    const QString folder = q(tree.path("Dokumente"));
+    const QString file = q(tree.path("Dokumente/a.txt"));
+    const std::string root = tree.root();
+    static constexpr char Nulls[] = "a.txt\0a.txt\0b.txt\0Bild10.png\0Bild2.png\0m.js\0";
+    const QByteArray nulls(Nulls, sizeof Nulls - 1);
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QByteArray expected;
+    } cases[] = {
+        {"RelativeFolder",
+         {"--relative", "--all", "--lf", folder},
+         "Dokumente\nDokumente/a.txt\nDokumente/Bild10.png\nDokumente/Bild2.png\nDokumente/Briefe\n"
+         "Dokumente/Briefe/b.txt\nDokumente/node_modules\nDokumente/node_modules/m.js\n"},
+        {"RelativeFile", {"--relative", file}, "a.txt\r\n"},
+        {"Natural", {"--natural", "--lf", folder}, "a.txt\nb.txt\nBild2.png\nBild10.png\nm.js\n"},
+        {"NoExtensionDirsFirst",
+         {"--no-extension", "--dirs-first", "--all", "--lf", "--exclude", "NODE_*", folder},
+         "Briefe\nDokumente\na\nb\nBild10\nBild2\n"},
+        {"Include", {"--include", "*.PNG", "--include", "?.js", "--lf", folder}, "Bild10.png\nBild2.png\nm.js\n"},
+        {"MaxDepthHidden", {"--max-depth", "1", "--hidden", "--lf", folder}, ".h\na.txt\nBild10.png\nBild2.png\n"},
+        {"NullTwoWays", {"-0", folder, file}, nulls},
+        {"NullLong", {"--null", folder, file}, nulls},
+        {"SeparatorQuote", {"--separator", ", ", "--quote", "--upper", file, file}, "\"A.TXT\", \"A.TXT\""},
+        {"Uri", {"--uri", file}, QByteArray("file://") + QByteArray::fromStdString(root) + "/Dokumente/a.txt\r\n"},
+        {"Tree",
+         {"--tree", "--lf", "--exclude", "b*", folder},
+         "Dokumente\n├── a.txt\n└── node_modules\n    └── m.js\n"},
+        {"TreeAllDirsFirst",
+         {"--tree", "--lf", "--all", "--dirs-first", "--max-depth", "1", folder, file},
+         "Dokumente\n├── Briefe\n├── node_modules\n├── a.txt\n├── Bild10.png\n└── Bild2.png\na.txt\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListerRun run = runLister(QStringList{"--options", "01010101000110"} + c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_EQ(run.out, c.expected);
+    }
+}
+
+// Size and modification time after each name, from the entry a link leads to; a link that
+// leads nowhere gives its own; a folder has no size.
+TEST(NamfexListTest, ColumnsShowSizeAndModificationTime)
+{
+    TempTree tree{"d/", "d/sub/", "d/eins", "d/zu -> fünf.txt", "d/weg -> nirgends"};
+    {
+        std::FILE* file = std::fopen(tree.path("d/fünf.txt").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("12345", file);
+        std::fclose(file);
+    }
+    // 2021-03-04 05:06:07 in the time zone the lister is given.
+    const struct timespec times[2] = {{1614834367, 0}, {1614834367, 0}};
+    for (const char* name : {"d/fünf.txt", "d/sub", "d/eins"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, tree.path(name).c_str(), times, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree.path("d/weg").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    const ListerRun run = runLister({"--options", "01010011000110", "--columns", "size,modified", "--lf",
+                                     q(tree.path("d/fünf.txt")), q(tree.path("d"))});
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    const QList<QByteArray> lines = run.out.split('\n');
+    const auto line = [&](const QByteArray& name) {
+        for (const QByteArray& l : lines)
+            if (l.startsWith(name + '\t'))
+                return l;
+        return QByteArray();
+    };
+    EXPECT_EQ(line("fünf.txt"), "fünf.txt\t5\t2021-03-04 05:06:07");
+    EXPECT_EQ(line("eins"), "eins\t1\t2021-03-04 05:06:07");
+    EXPECT_EQ(line("sub"), "sub\t\t2021-03-04 05:06:07");
+    EXPECT_EQ(line("weg"), "weg\t8\t2021-03-04 05:06:07");
+    EXPECT_EQ(line("zu"), "zu\t5\t2021-03-04 05:06:07");
+    EXPECT_EQ(lines.count("fünf.txt\t5\t2021-03-04 05:06:07"), 2) << "dropped and found alike";
+}
+
+// Values that make no sense, and switches that contradict each other, are usage errors: a
+// German line that says why, the usage, exit status 2, nothing listed.
+TEST(NamfexListTest, ShapeUsageErrors)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--columns", "size,farbe"}, "Unbekannte Spalte „farbe“"},
+        {{"--columns", "size,"}, "Unbekannte Spalte „“"},
+        {{"--max-depth", "0"}, "--max-depth verlangt eine ganze Zahl ab 1, nicht „0“."},
+        {{"--max-depth", "zwei"}, "nicht „zwei“"},
+        {{"--max-depth", "-1"}, "nicht „-1“"},
+        {{"--exclude", ""}, "Nach --exclude muss ein Muster folgen, kein leerer Text."},
+        {{"--include", ""}, "Nach --include muss ein Muster folgen"},
+        {{"--include", "[ab"}, "Im Muster „[ab“ fehlt die schließende Klammer „]“."},
+        {{"--exclude", "x", "--exclude", "*[!"}, "Im Muster „*[!“"},
+        {{"--tree", "--separator", ","}, "--tree und --separator schließen einander aus."},
+        {{"--relative", "--full-path"}, "--relative und --full-path schließen einander aus."},
+        {{"--no-path", "--relative"}, "--relative und --no-path schließen einander aus."},
+        {{"--relative", "--uri"}, "--relative und --uri schließen einander aus."},
+        {{"--lf", "-0"}, "--lf und --null schließen einander aus."},
+        {{"--null", "--separator", ";"}, "--null und --separator schließen einander aus."},
+        {{"--tree", "--columns", "size"}, "--tree und --columns schließen einander aus."},
+    };
+    TempTree tree{"a.txt"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ListerRun run = runLister(c.arguments + QStringList{q(tree.path("a.txt"))});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+        EXPECT_TRUE(run.err.contains("Aufruf: namfex-list"));
+    }
+}
+
+// Every list-shape switch is in the help, with an example.
+TEST(NamfexListTest, HelpNamesEveryShapeSwitch)
+{
+    const ListerRun help = runLister({"--help"});
+    for (const namfex::OptionGroup& group : namfex::OptionTable) {
+        if (group.kind == namfex::OptionGroup::Choice || group.kind == namfex::OptionGroup::Text)
+            continue;
+        for (const std::string_view name : {group.textSwitch, group.shortSwitch}) {
+            if (name.empty())
+                continue;
+            SCOPED_TRACE(std::string(name));
+            const QByteArray spelled(name.data(), qsizetype(name.size()));
+            EXPECT_TRUE(help.out.contains("\n  " + spelled) || help.out.contains(", " + spelled));
+            // The example line of the switch uses it.
+            EXPECT_GE(help.out.count(spelled), 2);
+        }
+    }
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "collect/listshape.h"
 #include "options/optionset.h"
 #include "options/optiontable.h"
 
@@ -23,7 +24,7 @@ std::vector<std::string> TableFaults(std::span<const OptionGroup> table)
     const auto noteSwitch = [&](std::string_view name) {
         if (name.empty())
             return;
-        if (!name.starts_with("--"))
+        if (!name.starts_with("--") || name.size() < 3)
             faults.push_back("switch " + std::string(name) + " does not start with --");
         if (!switches.insert(name).second)
             faults.push_back("switch " + std::string(name) + " twice");
@@ -34,13 +35,20 @@ std::vector<std::string> TableFaults(std::span<const OptionGroup> table)
         const std::string where = "group " + std::to_string(g) + ": ";
         if (group.caption.empty())
             faults.push_back(where + "no caption");
-        if (group.kind == OptionGroup::Text) {
+        if (group.kind != OptionGroup::Choice) {
             if (!group.choices().empty())
                 faults.push_back(where + "a text option with flags");
             if (group.settingsKey.empty() || group.settingsKey == OptionTextKey ||
                 !textKeys.insert(group.settingsKey).second)
                 faults.push_back(where + "text stored under a key of its own? " + std::string(group.settingsKey));
+            if (group.textSwitch.empty())
+                faults.push_back(where + "no switch");
             noteSwitch(group.textSwitch);
+            if (!group.shortSwitch.empty() && (group.shortSwitch.size() != 2 || group.shortSwitch[0] != '-' ||
+                                               !switches.insert(group.shortSwitch).second))
+                faults.push_back(where + "short switch " + std::string(group.shortSwitch) + " not one letter or twice");
+            if (group.kind == OptionGroup::Switch && group.defaultText != "0")
+                faults.push_back(where + "a switch not off by default");
             continue;
         }
         if (group.settingsKey != OptionTextKey)
@@ -133,7 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTable{"FlagsStoredElsewhere", [](auto& t) { t[0].settingsKey = "Sort"; },
                     "group 0: flags stored outside the option text"},
         BrokenTable{"MaskInTheOptionText", [](auto& t) { t[MaskOption].settingsKey = OptionTextKey; },
-                    "group 6: text stored under a key of its own? Options"}),
+                    "group 6: text stored under a key of its own? Options"},
+        BrokenTable{"ShapeSwitchClashesWithAChoice", [](auto& t) { t[7].textSwitch = "--sort"; },
+                    "switch --sort twice"},
+        BrokenTable{"ShapeKeyTwice", [](auto& t) { t[8].settingsKey = t[7].settingsKey; },
+                    "group 8: text stored under a key of its own? ListRelative"},
+        BrokenTable{"ShapeOptionWithoutSwitch", [](auto& t) { t[9].textSwitch = ""; }, "group 9: no switch"},
+        BrokenTable{"SwitchOnByDefault", [](auto& t) { t[10].defaultText = "1"; },
+                    "group 10: a switch not off by default"},
+        BrokenTable{"ShortSwitchTwice",
+                    [](auto& t) {
+                        t[7].shortSwitch = "-0";
+                        t[8].shortSwitch = "-0";
+                    },
+                    "group 8: short switch -0 not one letter or twice"}),
     [](const testing::TestParamInfo<BrokenTable>& info) { return info.param.name; });
 
 TEST(OptionTableTest, DefaultsGiveTheDefaultOptionText)
@@ -181,6 +202,34 @@ TEST(OptionTableTest, EverySwitchSelectsItsFlagAndClearsOnlyItsGroup)
     EXPECT_EQ(ChoiceOfSwitch("--mask"), nullptr);
     EXPECT_EQ(ChoiceOfSwitch("--Sort"), nullptr);
     EXPECT_EQ(GroupOfFlag(OptionCount), -1);
+}
+
+// Each list-shape option is found by its switch (and its short one), and its default reads as
+// the default shape: the list stays what the option set makes it.
+TEST(OptionTableTest, ShapeOptionsAreFoundByTheirSwitchesAndDefaultToTheDefaultShape)
+{
+    ShapeValues defaults;
+    int shapeOptions = 0;
+    for (const OptionGroup& group : OptionTable) {
+        if (group.kind == OptionGroup::Choice || group.kind == OptionGroup::Text)
+            continue;
+        SCOPED_TRACE(std::string(group.textSwitch));
+        ++shapeOptions;
+        EXPECT_EQ(OptionOfSwitch(group.textSwitch), &group);
+        if (!group.shortSwitch.empty()) {
+            EXPECT_EQ(OptionOfSwitch(group.shortSwitch), &group);
+        }
+        if (group.kind != OptionGroup::Repeated)
+            defaults.emplace_back(group.settingsKey, OptionTableText(group.defaultText));
+    }
+    EXPECT_EQ(shapeOptions, 15);
+    QString error;
+    const std::optional<ListShape> shape = ReadListShape(defaults, error);
+    ASSERT_TRUE(shape) << error.toStdString();
+    EXPECT_TRUE(shape->isDefault());
+    EXPECT_EQ(OptionOfSwitch("--sort"), nullptr);
+    EXPECT_EQ(OptionOfSwitch(""), nullptr);
+    EXPECT_EQ(OptionOfSwitch("-1"), nullptr);
 }
 
 } // namespace

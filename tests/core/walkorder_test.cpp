@@ -1,20 +1,31 @@
 // The walker lists directories ahead on a pool of threads; these tests hold it to the plainest
 // possible walk, written here as a recursion over the file-system interface, on many trees.
 
+#include "collect/collation.h"
 #include "collect/dirwalker.h"
+#include "collect/dropprocessor.h"
+#include "collect/listshape.h"
 #include "collect/names.h"
+#include "options/optionset.h"
 
 #include "support/fakefilesystem.h"
+#include "support/optiontext.h"
 #include "support/recorders.h"
 #include "support/temptree.h"
 #include "support/walkyield.h"
 
+#include <QDateTime>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -32,16 +43,19 @@ namespace {
 // is only yielded for), take its entries in listing order, yield, then walk the
 // sub-directories from the last one found to the first. A link to a directory within the
 // walked one is listed, not walked; names a line list cannot show are counted, the first ten
-// kept as failures.
+// kept as failures. Walk rules: a name that begins with "." (unless hidden ones are kept) or
+// matches an exclude pattern is passed over, and a directory at the deepest level allowed is
+// listed, not walked.
 class ReferenceWalk
 {
 public:
-    ReferenceWalk(FileSystem& fs, bool skipUnreadable, int abandonAt)
-        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_abandonAt(abandonAt)
+    ReferenceWalk(FileSystem& fs, bool skipUnreadable, int abandonAt, WalkRules rules = {})
+        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_abandonAt(abandonAt), m_rules(std::move(rules))
     {
     }
 
     std::vector<std::string> files, dirs;
+    std::map<std::string, std::uint32_t> places; // each found name's place in its folder's listing
     std::vector<Failure> failures;
     std::size_t invalidNames = 0;
     int yields = 0;
@@ -54,7 +68,7 @@ public:
     }
 
     // False when the walk ends early: a failure that stops it, or abandoned at a yield.
-    bool walk(const std::string& path)
+    bool walk(const std::string& path, std::uint32_t depth = 0)
     {
         DirListing listing;
         int code = 0;
@@ -71,9 +85,10 @@ public:
         std::vector<std::string> pending;
         for (const DirListing::Entry& entry : listing.entries) {
             const std::string name(listing.name(entry));
-            if (name.empty() || name[0] == '.')
+            if ((!m_rules.hidden && (name.empty() || name[0] == '.')) || anyMatches(m_rules.exclude, name))
                 continue;
             const std::string full = base + name;
+            places[full] = static_cast<std::uint32_t>(&entry - listing.entries.data());
             if (name.find_first_of("?\r\n") != std::string::npos || !isValidUtf8(name)) {
                 if (invalidNames++ < 10)
                     failures.push_back({Failure::Kind::InvalidName, full});
@@ -98,7 +113,8 @@ public:
             }
             if (isDirectory) {
                 dirs.push_back(full);
-                pending.push_back(full);
+                if (m_rules.maxDepth == 0 || depth + 1 < m_rules.maxDepth)
+                    pending.push_back(full);
             } else {
                 files.push_back(full);
             }
@@ -106,7 +122,7 @@ public:
         if (!yield())
             return false;
         while (!pending.empty()) {
-            if (!walk(pending.back()))
+            if (!walk(pending.back(), depth + 1))
                 return false;
             pending.pop_back();
         }
@@ -135,6 +151,7 @@ private:
     FileSystem& m_fs;
     bool m_skipUnreadable;
     int m_abandonAt;
+    WalkRules m_rules;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered;
     std::optional<std::string> m_rootReal;
 };
@@ -622,5 +639,287 @@ TEST(WalkOrderTest, LinkFarmEntersEachFolderOnce)
         }
     }
 }
+
+// The list a drop makes, written the plainest way from the reference walk: the names of each
+// dropped item in the order the drop takes them, shaped one by one (name form, extension,
+// case), then ordered by pairwise comparison, and written with their quotes, encoding and line
+// ends; a tree by recursion over each folder's entries.
+class ReferenceShaper
+{
+public:
+    ReferenceShaper(FileSystem& fs, const OptionSet& options, const ListShape& shape)
+        : m_fs(fs), m_options(options), m_shape(shape), m_collator("de_DE.UTF-8", shape.natural)
+    {
+    }
+
+    std::string list(const std::vector<std::string>& items)
+    {
+        std::vector<Entry> entries;
+        for (std::size_t item = 0; item < items.size(); ++item) {
+            const std::string& path = items[item];
+            std::map<std::string, std::uint32_t> places;
+            const auto add = [&](const std::string& full, bool isDir) {
+                entries.push_back({full, isDir, item, full == path, full == path ? 0 : places.at(full)});
+            };
+            const Attributes attributes = m_fs.attributes(path);
+            if (attributes.isDirectory) {
+                if (m_shape.tree || !m_options.isSet(OptFileNames))
+                    add(path, true);
+                if (!m_options.isSet(OptScanSubdirs))
+                    continue;
+                ReferenceWalk walk(m_fs, false, -1, m_shape.walk);
+                walk.start(path);
+                places = walk.places;
+                if (!m_options.isSet(OptDirNames))
+                    for (const std::string& file : walk.files)
+                        if (included(file))
+                            add(file, false);
+                if (m_shape.tree || !m_options.isSet(OptFileNames))
+                    for (const std::string& dir : walk.dirs)
+                        add(dir, true);
+            } else if (!m_options.isSet(OptDirNames) && included(path) &&
+                       QString::fromStdString(leaf(path)).contains(m_options.mask, Qt::CaseInsensitive)) {
+                add(path, false);
+            }
+        }
+        std::string text;
+        if (m_shape.tree) {
+            std::vector<const Entry*> roots;
+            for (const Entry& entry : entries)
+                if (entry.root)
+                    roots.push_back(&entry);
+            order(roots, [&](const Entry* e) { return shown(*e, items); });
+            for (std::size_t r = 0; r < roots.size(); ++r)
+                writeTree(text, entries, *roots[r], items, "", "");
+            return text;
+        }
+        std::vector<const Entry*> all;
+        for (const Entry& entry : entries)
+            all.push_back(&entry);
+        order(all, [&](const Entry* e) { return shown(*e, items); });
+        for (std::size_t i = 0; i < all.size(); ++i)
+            writeLine(text, "", shown(*all[i], items), i == 0, all[i]);
+        return text;
+    }
+
+private:
+    struct Entry
+    {
+        std::string path;
+        bool isDir;
+        std::size_t item;
+        bool root;
+        std::uint32_t place; // in its folder's listing
+    };
+
+    static std::string leaf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+    bool included(const std::string& file) const
+    {
+        return m_shape.include.empty() || anyMatches(m_shape.include, leaf(file));
+    }
+
+    // The name as the list shows it, before its encoding and quotes.
+    std::string shown(const Entry& e, const std::vector<std::string>& items) const
+    {
+        std::string name = e.path;
+        if (m_shape.tree && !e.root) {
+            name = leaf(name);
+        } else if (m_shape.nameForm == ListShape::NameForm::Relative) {
+            const std::string& item = items[e.item];
+            name = name.substr(item.rfind('/') + 1);
+        } else if (m_shape.nameForm == ListShape::NameForm::Options && m_options.isSet(OptNoPath)) {
+            name = leaf(name);
+        }
+        if (m_shape.noExtension && !e.isDir) {
+            const std::size_t start = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+            const std::size_t dot = name.rfind('.');
+            if (dot != std::string::npos && dot > start)
+                name.resize(dot);
+        }
+        const QString text = QString::fromStdString(name);
+        if (m_options.isSet(OptUpperCase))
+            return text.toUpper().toStdString();
+        if (m_options.isSet(OptLowerCase))
+            return text.toLower().toStdString();
+        return name;
+    }
+
+    template <typename Name> void order(std::vector<const Entry*>& entries, const Name& name) const
+    {
+        if (m_options.isSet(OptSortAlpha))
+            std::stable_sort(entries.begin(), entries.end(),
+                             [&](const Entry* a, const Entry* b) { return m_collator.compare(name(a), name(b)) < 0; });
+        else if (m_shape.tree) // a folder's entries as its listing gave them
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const Entry* a, const Entry* b) { return a->place < b->place; });
+        if (m_shape.dirsFirst)
+            std::stable_partition(entries.begin(), entries.end(), [](const Entry* e) { return e->isDir; });
+    }
+
+    void writeLine(std::string& text, const std::string& prefix, const std::string& name, bool first,
+                   const Entry* columnsOf = nullptr) const
+    {
+        if (m_shape.separated && !first)
+            text += m_shape.lineEnd;
+        text += prefix;
+        std::string written = name;
+        if (m_shape.nameForm == ListShape::NameForm::Uri) {
+            written = "file://";
+            for (const unsigned char c : name) {
+                if (std::isalnum(c) || std::strchr("-._~/", c)) {
+                    written += static_cast<char>(c);
+                } else {
+                    char hex[4];
+                    std::snprintf(hex, sizeof hex, "%%%02X", c);
+                    written += hex;
+                }
+            }
+        }
+        if (m_shape.quote) {
+            std::string quoted = "\"";
+            for (const char c : written)
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            written = quoted + "\"";
+        }
+        text += written;
+        for (const ListShape::Column column : columnsOf ? m_shape.columns : std::vector<ListShape::Column>()) {
+            const EntryStat stat = m_fs.entryStat(columnsOf->path);
+            text += '\t';
+            if (column == ListShape::Column::Modified)
+                text += QDateTime::fromSecsSinceEpoch(stat.modified)
+                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                            .toStdString();
+            else if (!columnsOf->isDir)
+                text += std::to_string(stat.size);
+        }
+        if (!m_shape.separated)
+            text += m_shape.lineEnd;
+    }
+
+    void writeTree(std::string& text, const std::vector<Entry>& entries, const Entry& node,
+                   const std::vector<std::string>& items, const std::string& lead, const std::string& branch) const
+    {
+        writeLine(text, lead + branch, shown(node, items), false);
+        if (!node.isDir)
+            return;
+        std::vector<const Entry*> children;
+        for (const Entry& entry : entries)
+            if (entry.item == node.item && !entry.root && entry.path.substr(0, entry.path.rfind('/')) == node.path)
+                children.push_back(&entry);
+        order(children, [&](const Entry* e) { return shown(*e, items); });
+        const std::string below = branch.empty() ? lead : lead + (branch == "└── " ? "    " : "│   ");
+        for (std::size_t c = 0; c < children.size(); ++c)
+            writeTree(text, entries, *children[c], items, below, c + 1 == children.size() ? "└── " : "├── ");
+    }
+
+    FileSystem& m_fs;
+    const OptionSet& m_options;
+    const ListShape& m_shape;
+    NameCollator m_collator;
+};
+
+struct ShapeCase
+{
+    const char* name;
+    std::vector<std::pair<std::string_view, QString>> values; // as namfex-list hands them on
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ShapeTest : public testing::TestWithParam<ShapeCase>
+{
+};
+
+// Random trees (links, umlauts, digits, dot-names, names that cannot be shown, failures), four
+// items dropped at once (two folders, the first one again, a file), the list made by the drop
+// and by the reference, byte for byte, under option texts that cover every path form, name
+// type and case.
+TEST_P(ShapeTest, DropGivesTheReferenceList)
+{
+    QString error;
+    const std::optional<ListShape> shape = ReadListShape(GetParam().values, error);
+    ASSERT_TRUE(shape) << error.toStdString();
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        RandomTree tree(seed, 40, 160);
+        tree.fs.add("/Rout/Datei 10.tar.gz");
+        tree.fs.add("/Rout/o0/.versteckt");
+        const std::vector<std::string> items{"/R", "/Rout", "/R", "/Rout/Datei 10.tar.gz"};
+        for (const char* text :
+             {"01010101000110", "10100011000110", "01100010100110", "10011000010110", "01011000100101"}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", options " << text);
+            const OptionSet options = test::OptionsFrom(text);
+            const std::string expected = ReferenceShaper(tree.fs, options, *shape).list(items);
+
+            test::RecordingClipboard clipboard;
+            test::RecordingMessages messages;
+            test::CountingYield yield;
+            DropProcessor processor(options, tree.fs, clipboard, messages, yield, "de_DE.UTF-8");
+            processor.setShape(*shape);
+            processor.CollectDroppedNames(items);
+            ASSERT_TRUE(clipboard.text);
+            EXPECT_EQ(*clipboard.text, expected);
+
+            if (shape->isDefault()) {
+                // The default shape is the list as it was before there were shapes.
+                DropProcessor plain(options, tree.fs, clipboard, messages, yield, "de_DE.UTF-8");
+                plain.CollectDroppedNames(items);
+                EXPECT_EQ(*clipboard.text, expected);
+            }
+        }
+    }
+}
+
+const QString On = QStringLiteral("1");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShapeTest,
+    testing::Values(
+        ShapeCase{"Default", {}},
+        ShapeCase{
+            "DefaultsStored",
+            {{ShapeKey::Relative, "0"}, {ShapeKey::MaxDepth, ""}, {ShapeKey::Separator, ""}, {ShapeKey::Columns, ""}}},
+        ShapeCase{"Relative", {{ShapeKey::Relative, On}}}, ShapeCase{"Uri", {{ShapeKey::Uri, On}}},
+        ShapeCase{"NoExtension", {{ShapeKey::NoExtension, On}}}, ShapeCase{"Natural", {{ShapeKey::Natural, On}}},
+        ShapeCase{"DirsFirst", {{ShapeKey::DirsFirst, On}}},
+        ShapeCase{"Exclude", {{ShapeKey::Exclude, "bericht*"}, {ShapeKey::Exclude, "[o-p]?"}}},
+        ShapeCase{"Include", {{ShapeKey::Include, "*.TXT"}, {ShapeKey::Include, "*[0-9].tar.gz"}}},
+        ShapeCase{"IncludeNothing", {{ShapeKey::Include, "nichts"}}},
+        ShapeCase{"MaxDepthOne", {{ShapeKey::MaxDepth, "1"}}}, ShapeCase{"MaxDepthThree", {{ShapeKey::MaxDepth, "3"}}},
+        ShapeCase{"Hidden", {{ShapeKey::Hidden, On}}}, ShapeCase{"LineFeed", {{ShapeKey::LineFeed, On}}},
+        ShapeCase{"Null", {{ShapeKey::Null, On}}}, ShapeCase{"Separator", {{ShapeKey::Separator, ", "}}},
+        ShapeCase{"Quote", {{ShapeKey::Quote, On}}},
+        ShapeCase{"UriQuotedOnOneLine", {{ShapeKey::Uri, On}, {ShapeKey::Quote, On}, {ShapeKey::Separator, " "}}},
+        ShapeCase{"RelativeNaturalDirsFirstWithoutExtension",
+                  {{ShapeKey::Relative, On},
+                   {ShapeKey::Natural, On},
+                   {ShapeKey::DirsFirst, On},
+                   {ShapeKey::NoExtension, On},
+                   {ShapeKey::LineFeed, On}}},
+        ShapeCase{"Columns", {{ShapeKey::Columns, "size,modified"}}},
+        ShapeCase{"ColumnsRelativeDirsFirstQuoted",
+                  {{ShapeKey::Columns, "modified,size,modified"},
+                   {ShapeKey::Relative, On},
+                   {ShapeKey::DirsFirst, On},
+                   {ShapeKey::Quote, On},
+                   {ShapeKey::Natural, On}}},
+        ShapeCase{"Tree", {{ShapeKey::Tree, On}}},
+        ShapeCase{"TreeDirsFirstNatural", {{ShapeKey::Tree, On}, {ShapeKey::DirsFirst, On}, {ShapeKey::Natural, On}}},
+        ShapeCase{"TreeRelativeHiddenExcluded",
+                  {{ShapeKey::Tree, On},
+                   {ShapeKey::Relative, On},
+                   {ShapeKey::Hidden, On},
+                   {ShapeKey::Exclude, "*ü*"},
+                   {ShapeKey::MaxDepth, "2"}}},
+        ShapeCase{"TreeUriQuotedWithoutExtension",
+                  {{ShapeKey::Tree, On},
+                   {ShapeKey::Uri, On},
+                   {ShapeKey::Quote, On},
+                   {ShapeKey::NoExtension, On},
+                   {ShapeKey::Null, On}}}),
+    [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 } // namespace

@@ -214,6 +214,14 @@ public:
         return real;
     }
 
+    // Sizes and times made up from each entry's identity (links followed), the same by listing
+    // and by path.
+    EntryStat entryStat(const std::string& path) override
+    {
+        const Node* node = resolve(path);
+        return node ? statOf(*node) : EntryStat{};
+    }
+
     FsError listDirectory(const std::string& path, DirListing& out, int& code) override
     {
         return listDirectoryAt(NoDirectory, {}, path, out, code, nullptr, nullptr);
@@ -266,6 +274,10 @@ public:
             out.entries.push_back(
                 {static_cast<std::uint32_t>(out.nameBytes.size()), static_cast<std::uint32_t>(name.size()), type});
             out.nameBytes += name;
+            if (out.withStats) {
+                const Node* target = resolve(real == "/" ? "/" + name : real + "/" + name);
+                out.stats.push_back(target ? statOf(*target) : EntryStat{});
+            }
         }
         return FsError::None;
     }
@@ -279,6 +291,12 @@ private:
         std::string linkTarget;
         std::vector<std::string> children;
     };
+
+    static EntryStat statOf(const Node& node)
+    {
+        const auto inode = static_cast<std::int64_t>(node.id.inode);
+        return {inode * 37, 1700000000 + inode * 3607, true};
+    }
 
     // One request: takes its delay and counts how many are under way at once.
     class Request

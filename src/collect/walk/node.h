@@ -2,6 +2,7 @@
 
 #include "collect/failure.h"
 #include "collect/walk/handlecache.h"
+#include "collect/walkrules.h"
 #include "platform/filesystem.h"
 
 #include <cstddef>
@@ -42,8 +43,9 @@ struct Node
     std::string_view name; // last component; empty for the walked directory itself
     std::uint32_t depth = 0;
     std::uint32_t rank = 0; // among its parent's sub-directories: 0 is walked first
-    // A link to a directory within the walked one, which the walk reaches by its own path:
-    // listed, never entered. Done and dropped from the start.
+    // A link to a directory within the walked one, which the walk reaches by its own path, or
+    // a directory at the deepest level the walk rules allow: listed, never entered. Done and
+    // dropped from the start.
     bool linkInside = false;
 
     // Guarded by the run's mutex.
@@ -59,6 +61,8 @@ struct Node
     FileId id;
     std::size_t bytes = 0;               // what the node occupies until it is taken over, for the budget
     std::vector<std::string_view> files; // full paths of its files, in listing order
+    std::vector<FoundDetail> details;    // one per file when the walk rules ask for details
+    FoundDetail detail;                  // its own, from its parent's listing
     std::vector<Node*> children;         // its sub-directories, in listing order
     std::unique_ptr<Failure> listingFailure;
     std::unique_ptr<Failure> stopFailure;

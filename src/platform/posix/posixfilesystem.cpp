@@ -102,6 +102,16 @@ int readEntries(int fd, DirListing& out)
 #endif
 }
 
+// The size and modification time of `name` in the directory `dirFd`, through a link to what it
+// leads to; a link that leads nowhere gives its own.
+EntryStat statAt(int dirFd, const char* name)
+{
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, 0) != 0 && ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return {static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime), true};
+}
+
 class PosixFileSystem final : public FileSystem
 {
     // A path the system would refuse as a whole is refused the same way when it is reached
@@ -182,12 +192,23 @@ public:
             code = err;
             result = classify(err);
         }
+        if (out.withStats) {
+            // On the open directory, by name: one lookup each, on the thread that lists it.
+            out.stats.reserve(out.entries.size());
+            std::string nameBuffer;
+            for (const DirListing::Entry& entry : out.entries) {
+                nameBuffer.assign(out.name(entry));
+                out.stats.push_back(statAt(fd, nameBuffer.c_str()));
+            }
+        }
         if (held)
             *held = fd;
         else
             ::close(fd);
         return result;
     }
+
+    EntryStat entryStat(const std::string& path) override { return statAt(AT_FDCWD, path.c_str()); }
 
     void release(DirHandle handle) override
     {
