@@ -67,6 +67,18 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     return result;
 }
 
+// Whether another program owns the clipboard now, asked of the X server: a window of another
+// client, not of this one (the server gives each client a range of ids).
+bool clipboardOfAnother(xcb_connection_t* connection)
+{
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, internAtom(connection, "CLIPBOARD")), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
+    std::free(reply);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return owner != XCB_NONE && (owner & ~setup->resource_id_mask) != setup->resource_id_base;
+}
+
 } // namespace
 
 // Follows, from the X events this process receives, which other programs are reading the
@@ -425,13 +437,19 @@ ClipboardKeeper::Outcome ClipboardKeeper::keepAfterExit()
                 std::string_view(text.constData() + at, static_cast<std::size_t>(std::min(Piece, text.size() - at))));
             serve();
         }
-        HolderStarted started = StartClipboardHolder(m_holderProgram, holderText, HolderAnswerMs, serve);
+        // Another program may copy while the text is prepared or the holder starts: its list
+        // stays, and ours is not missed (the holder is not started, or is refused the clipboard).
+        HolderStarted started;
+        if (!clipboardOfAnother(m_watch->connection()))
+            started = StartClipboardHolder(m_holderProgram, holderText, HolderAnswerMs, serve);
         if (started.result == HolderStart::Serving) {
             outcome.kept = Kept::ByHolder;
             // While Qt thinks it owns the clipboard it asks the clipboard manager itself as the
             // application ends, and waits up to 5 s for an answer: it is to see the holder's
             // taking over first (sent before the holder said it serves).
             serveUntil([clipboard] { return !clipboard->ownsClipboard(); }, TakeOverSeenMs);
+        } else if (clipboardOfAnother(m_watch->connection())) {
+            outcome.kept = Kept::NotOurs;
         } else {
             outcome.why = std::move(started.why);
         }

@@ -199,6 +199,16 @@ class DesktopTest : public QObject
         endWithAltE(namfex, mainWindow);
     }
 
+    // Installs the program into `prefix`, as a package does; what the installation said when it
+    // failed, empty when it worked.
+    QByteArray install(const QString& prefix)
+    {
+        int status = -1;
+        const QByteArray log =
+            run(QStringLiteral(NAMFEX_CMAKE), {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix}, &status);
+        return status == 0 ? QByteArray() : log + "(installation failed)";
+    }
+
     // What a drop of the paths would put on the clipboard, as namfex-list prints it. Kept for
     // the test, so that a wait for the clipboard does not run namfex-list at every look.
     QByteArray listOf(const QStringList& paths)
@@ -443,10 +453,9 @@ private slots:
     void installedProgramStartsFromItsLauncher()
     {
         QTemporaryDir prefix;
+        const QByteArray failed = install(prefix.path());
+        QVERIFY2(failed.isEmpty(), failed.constData());
         int status = -1;
-        const QByteArray log =
-            run(QStringLiteral(NAMFEX_CMAKE), {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
-        QVERIFY2(status == 0, log.constData());
 
         const QString root = prefix.path();
         for (const char* file :
@@ -502,10 +511,9 @@ private slots:
     void contextMenuEntriesCallTheWindow()
     {
         QTemporaryDir prefix;
+        const QByteArray failed = install(prefix.path());
+        QVERIFY2(failed.isEmpty(), failed.constData());
         int status = -1;
-        const QByteArray log =
-            run(QStringLiteral(NAMFEX_CMAKE), {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
-        QVERIFY2(status == 0, log.constData());
         const QString root = prefix.path() + QLatin1Char('/');
         const QString launcher = root + QStringLiteral("share/applications/com.quorvel.Namfex.desktop");
         const QString serviceMenu = root + QStringLiteral("share/kio/servicemenus/namfex.desktop");
