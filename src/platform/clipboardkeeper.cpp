@@ -68,15 +68,23 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 }
 
 // Whether another program owns the clipboard now, asked of the X server: a window of another
-// client, not of this one (the server gives each client a range of ids).
+// client (the server gives each client a range of ids), neither of this one nor of the
+// clipboard manager, to which this program may have handed it.
 bool clipboardOfAnother(xcb_connection_t* connection)
 {
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, internAtom(connection, "CLIPBOARD")), nullptr);
-    const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
-    std::free(reply);
+    const auto owner = [connection](const char* selection) {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, internAtom(connection, selection)), nullptr);
+        const xcb_window_t window = reply ? reply->owner : XCB_NONE;
+        std::free(reply);
+        return window;
+    };
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    return owner != XCB_NONE && (owner & ~setup->resource_id_mask) != setup->resource_id_base;
+    const auto client = [setup](xcb_window_t window) { return window & ~setup->resource_id_mask; };
+    const xcb_window_t clipboard = owner("CLIPBOARD");
+    const xcb_window_t manager = owner("CLIPBOARD_MANAGER");
+    return clipboard != XCB_NONE && client(clipboard) != setup->resource_id_base &&
+           (manager == XCB_NONE || client(clipboard) != client(manager));
 }
 
 } // namespace

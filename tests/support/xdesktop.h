@@ -20,6 +20,9 @@ class XDesktop
 {
 public:
     static constexpr int WaitMs = 20000;
+    // How long the X server and the window manager get to come up: on a busy machine they
+    // take far longer than a step of a test.
+    static constexpr int StartMs = 90000;
 
     // The tools it needs; empty when all are installed, else the first one missing.
     static QString missingTool()
@@ -72,7 +75,7 @@ public:
                 server.waitForReadyRead(100);
                 return server.canReadLine();
             },
-            WaitMs);
+            StartMs);
     }
 
     // Reads the display number the server wrote and uses that display; returns the number.
@@ -86,7 +89,7 @@ public:
     // The display number can come a moment before the server takes every client.
     bool waitForClients()
     {
-        return QTest::qWaitFor([&] { return status(QStringLiteral("xprop"), {"-root"}) == 0; }, WaitMs);
+        return QTest::qWaitFor([&] { return status(QStringLiteral("xprop"), {"-root"}) == 0; }, StartMs);
     }
 
     QProcess& startWindowManager() { return startOnDesktop(QStringLiteral("openbox"), {"--sm-disable"}); }
@@ -97,7 +100,7 @@ public:
             [&] {
                 return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             },
-            WaitMs);
+            StartMs);
     }
 
     // Starts a program that belongs to the desktop, like a sound server; it runs until the
