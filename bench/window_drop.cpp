@@ -13,7 +13,7 @@
 #include "collect/dropprocessor.h"
 #include "options/optionset.h"
 #include "platform/filesystem.h"
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,23 +5,24 @@
 
 #include "collect/collation.h"
 #include "collect/commandline.h"
+#include "collect/dropmessages.h"
 #include "collect/main_window.h"
 #include "collect/main_window_buttons.h"
 #include "collect/pathrequest.h"
 #include "common/identity.h"
 #include "options/optionset.h"
 #include "options/settingsstore.h"
-#include "platform/canberrasound.h"
 #include "platform/clipboardholder.h"
-#include "platform/clipboardkeeper.h"
 #include "platform/filesystem.h"
-#include "platform/instancechannel.h"
-#include "platform/qtservices.h"
-#include "platform/question.h"
-#include "platform/quitsignals.h"
-#include "platform/settingsbackend.h"
-#include "platform/shell.h"
-#include "platform/windowsystem.h"
+#include "platform/posix/canberrasound.h"
+#include "platform/posix/filesettingsbackend.h"
+#include "platform/posix/instancechannel.h"
+#include "platform/posix/quitsignals.h"
+#include "platform/qt/qtservices.h"
+#include "platform/qt/question.h"
+#include "platform/qt/shell.h"
+#include "platform/x11/clipboardkeeper.h"
+#include "platform/x11/display.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -65,7 +66,7 @@ int printText(const QString& text)
             static_cast<std::size_t>(bytes.size()) &&
         std::fflush(stdout) == 0)
         return 0;
-    printError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+    printError(OutputNotWrittenMessage());
     return 1;
 }
 
@@ -93,9 +94,15 @@ int main(int argc, char* argv[])
     case CommandLine::Request::Run:
         break;
     }
-    if (const std::string problem = DisplayProblem(); !problem.empty()) {
-        printError(QString::fromStdString(problem));
+    switch (FindDisplayProblem()) {
+    case DisplayProblem::NotSet:
+        printError(NoDisplaySetMessage());
         return 2;
+    case DisplayProblem::Unreachable:
+        printError(DisplayUnreachableMessage(qgetenv("DISPLAY")));
+        return 2;
+    case DisplayProblem::None:
+        break;
     }
 
     PreferX11OnWayland();
@@ -115,7 +122,7 @@ int main(int argc, char* argv[])
     const bool itemsGiven = !paths.empty() || line.request == CommandLine::Request::NoFileList;
     const std::optional<std::string> request = itemsGiven ? PathRequest::Encode(paths) : PathRequest::EncodeShow();
     if (!request) {
-        std::fputs("namfex: Zu viele oder zu lange Pfade.\n", stderr);
+        printError(TooManyPathsMessage());
         return 2;
     }
     std::function<void(std::vector<std::string>)> processPaths; // the window's, once it exists
@@ -126,19 +133,17 @@ int main(int argc, char* argv[])
     case InstanceServer::Start::HandedOver:
         return 0;
     case InstanceServer::Start::HandOverRefused:
-        std::fputs("namfex: Namfex! läuft bereits, hat die Namen aber nicht angenommen.\n", stderr);
+        printError(HandOverRefusedMessage());
         return 1;
     case InstanceServer::Start::Unavailable:
-        std::fputs("namfex: Die Namen können keinem laufenden Namfex! übergeben werden (die Adressen dafür sind "
-                   "von anderen Benutzern belegt); dieses Fenster arbeitet für sich.\n",
-                   stderr);
+        printError(HandOverUnavailableMessage());
         break;
     case InstanceServer::Start::Listening:
     case InstanceServer::Start::NotListening:
         break;
     }
 
-    QtSettingsBackend settingsBackend;
+    FileSettingsBackend settingsBackend(UserSettingsPath());
     SettingsStore settings(settingsBackend);
     OptionSet options;
     QtClipboardSink clipboard;
@@ -188,10 +193,8 @@ int main(int argc, char* argv[])
     const ClipboardKeeper::Outcome kept = keeper.keepAfterExit();
     if (kept.kept == ClipboardKeeper::Kept::Lost) {
         // Said on the terminal and in a box centred on the screen: the window is gone.
-        const QString text = QStringLiteral("Die Liste konnte nicht in der Zwischenablage gehalten werden: %1 "
-                                            "Sie ist nach dem Beenden nicht mehr verfügbar.")
-                                 .arg(QString::fromStdString(kept.why));
-        std::fprintf(stderr, "namfex: %s\n", text.toUtf8().constData());
+        const QString text = ListNotKeptMessage(kept.holder);
+        printError(text);
         messages.setParentWindow(nullptr);
         messages.showMessage(text);
         return 1;

@@ -10,8 +10,8 @@
 #include "options/settingsstore.h"
 #include "platform/clipboardholder.h"
 #include "platform/filesystem.h"
+#include "platform/posix/filesettingsbackend.h"
 #include "platform/services.h"
-#include "platform/settingsbackend.h"
 
 #include <QtGlobal>
 #include <cerrno>
@@ -79,7 +79,7 @@ public:
     }
 
     // The error number of the write that failed.
-    int lastError() const { return m_error; }
+    int lastError() const override { return m_error; }
 
 private:
     bool write(std::string_view piece)
@@ -119,20 +119,16 @@ public:
     }
 };
 
-constexpr char NoDisplay[] = "Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die Zwischenablage "
-                             "gestellt werden.";
-
 // A failed write, told on standard error (where that still works); the exit status is 1.
 int writeFailed(int code)
 {
-    StderrMessages::printError(QStringLiteral("Die Ausgabe konnte nicht geschrieben werden (") +
-                               QString::fromStdString(errorText(code)) + QLatin1Char(')'));
+    StderrMessages::printError(OutputNotWrittenMessage(code));
     return 1;
 }
 
-int usageError(const std::string& text)
+int usageError(const QString& text)
 {
-    if (const int code = writeAll(stderr, "namfex-list: " + text + "\n" + Usage); code != 0)
+    if (const int code = writeAll(stderr, "namfex-list: " + text.toStdString() + "\n" + Usage); code != 0)
         return writeFailed(code);
     return 2;
 }
@@ -179,7 +175,7 @@ int run(int argc, char** argv)
             return writeFailed(code);
         return 0;
     case CommandLine::Request::UsageError:
-        return usageError(line.message.toStdString());
+        return usageError(line.message);
     case CommandLine::Request::NoFileList:
         StderrMessages::printError(line.message);
         return 2;
@@ -199,28 +195,26 @@ int run(int argc, char** argv)
     }
     const std::vector<std::string>& paths = line.paths;
     if (paths.empty())
-        return usageError("Es wurde kein Pfad angegeben.");
+        return usageError(NoPathMessage());
 
     // With --copy the list goes to the clipboard holder, which keeps it on the clipboard after
     // this program has ended. Without a display or the holder there is no point in walking.
     std::string holder;
     if (copy) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            StderrMessages::printError(QString::fromUtf8(NoDisplay));
+            StderrMessages::printError(NoDisplayForCopyMessage());
             return 2;
         }
         holder = FindClipboardHolder(ExecutableFolder(), NAMFEX_HOLDER_RELATIVE);
         if (holder.empty()) {
-            StderrMessages::printError(QStringLiteral("Das Hilfsprogramm %1 fehlt oder ist nicht ausführbar: Die "
-                                                      "Liste kann nicht in die Zwischenablage gestellt werden.")
-                                           .arg(QLatin1String(ClipboardHolderName)));
+            StderrMessages::printError(HolderMissingMessage());
             return 1;
         }
     }
 
     OptionSet options;
     if (!optionText || !mask) {
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(UserSettingsPath());
         options = ReadStoredOptions(SettingsStore(backend));
     }
     if (optionText)
@@ -249,10 +243,7 @@ int run(int argc, char** argv)
             continue; // told below, after what could not be read
         listMade = listMade && failure.kind != Failure::Kind::Clipboard;
         StderrMessages::printError(failure.kind != Failure::Kind::Clipboard ? FailureLine(failure)
-                                   : copy
-                                       ? QStringLiteral("Die Liste konnte nicht zusammengestellt werden.")
-                                       : QStringLiteral("Die Liste konnte nicht ausgegeben werden (") +
-                                             QString::fromStdString(errorText(output.lastError())) + QLatin1Char(')'));
+                                                                            : ListNotWrittenLine(failure, copy));
     }
     for (const QString& line : InvalidNamesReport(outcome.failures, outcome.invalidNames))
         StderrMessages::printError(line);
@@ -265,17 +256,13 @@ int run(int argc, char** argv)
         const HolderStarted started = StartClipboardHolder(holder, holderText, HolderAnswerMs);
         switch (started.result) {
         case HolderStart::Serving:
-            StderrMessages::printError(
-                (outcome.names == 1 ? QStringLiteral("1 Name in die Zwischenablage kopiert.")
-                                    : QStringLiteral("%1 Namen in die Zwischenablage kopiert.").arg(outcome.names)));
+            StderrMessages::printError(CopiedMessage(outcome.names));
             break;
         case HolderStart::NoDisplay:
-            StderrMessages::printError(QString::fromUtf8(NoDisplay));
+            StderrMessages::printError(NoDisplayForCopyMessage());
             return 2;
         case HolderStart::Failed:
-            StderrMessages::printError(
-                QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden: ") +
-                QString::fromStdString(started.why));
+            StderrMessages::printError(HolderFailedMessage(started));
             failed = true;
             break;
         }

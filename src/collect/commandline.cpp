@@ -27,7 +27,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
         const std::string& argument = arguments[i];
         if (onlyItems || argument.size() < 2 || argument.front() != '-') {
             if (argument.empty())
-                return usageError(QStringLiteral("Ein leerer Pfad ist kein Datei- oder Verzeichnisname."));
+                return usageError(EmptyPathMessage());
             items.push_back(argument);
             continue;
         }
@@ -46,11 +46,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
             return line;
         }
         if (known == own.end())
-            return usageError(QStringLiteral("Unbekannte Angabe: ") + QString::fromLocal8Bit(argument));
+            return usageError(UnknownSwitchMessage(argument));
         if (known->kind == KnownSwitch::WithValue) {
             if (i + 1 >= arguments.size())
-                return usageError(
-                    QStringLiteral("Nach %1 muss ein Text folgen.").arg(QString::fromLocal8Bit(argument)));
+                return usageError(MissingValueMessage(argument));
             line.switches.emplace_back(argument, arguments[++i]);
         } else {
             line.switches.emplace_back(argument, std::string());
@@ -67,8 +66,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
     line.request = CommandLine::Request::NoFileList;
     const auto isNoFile = [&](const std::string& item) { return !PathOfArgument(item, workingFolder, fs); };
     const std::string& item = *std::find_if(items.begin(), items.end(), isNoFile);
-    line.message = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") +
-                   NonLocalItemLine(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
+    line.message = NoFileListArgumentMessage(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
     return line;
 }
 

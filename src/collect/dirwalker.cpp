@@ -1,18 +1,22 @@
 #include "collect/dirwalker.h"
 
 #include "collect/names.h"
+#include "collect/walk/fileidset.h"
+#include "collect/walk/listingpool.h"
+#include "collect/walk/node.h"
+#include "collect/walk/poolsize.h"
 #include "platform/services.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -23,28 +27,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view Separator = "/";
-// The most listings a walk has under way at once besides its own thread's.
-constexpr int MaxWorkers = 64;
 // Directories held open at once so that their sub-directories are opened by name alone;
-// past this they are opened by their full path, which gives the same result, only slower.
+// past this the one used longest ago is closed and the rest of its sub-directories are opened
+// by their full path, which gives the same result, only slower.
 constexpr int MaxHeldDirectories = 128;
 // What listings waiting for the walk may take besides their paths (which the found lists
 // keep anyway), in bytes, before the workers pause: the window of folders listed ahead.
 constexpr std::size_t AheadBudget = std::size_t(64) << 20;
 // How often the walk's own thread serves the event loop while it waits for the file system.
 constexpr auto ServeInterval = std::chrono::milliseconds(50);
-// A listing that waits this many times as long as it computes is bound by the file system
-// (a share, a cold disk): then more listings under way at once pay off.
-constexpr double WaitingRatio = 3.0;
 // How many workers the walk's thread starts at most between two directories.
 constexpr int WorkersStartedAtOnce = 4;
 // Each thread times its first listings, then at most one listing in this interval.
 constexpr unsigned FirstListingsTimed = 8;
 constexpr auto TimingInterval = std::chrono::milliseconds(4);
-// How many of the last timed listings the pool's size is taken from, and how many are timed
-// before the pool's size changes at all.
-constexpr std::size_t RatioSamples = 15;
-constexpr std::size_t RatiosBeforeSizing = 5;
 // How long a listing that finds no handle left keeps trying again while others give theirs back.
 constexpr int OutOfHandlesRetries = 100;
 constexpr auto OutOfHandlesPause = std::chrono::milliseconds(5);
@@ -68,159 +64,6 @@ std::string_view separatorAfter(std::string_view path)
 {
     return path.ends_with(Separator) ? std::string_view() : Separator;
 }
-
-// The workers of abandoned walks that are still inside a request of the file system. Never
-// destroyed: such a worker may end while the process itself is ending.
-struct Stragglers
-{
-    std::mutex mutex;
-    std::condition_variable none;
-    std::size_t count = 0; // guarded by mutex
-};
-
-Stragglers& stragglers()
-{
-    static auto* const all = new Stragglers;
-    return *all;
-}
-
-std::size_t stragglerCount()
-{
-    Stragglers& all = stragglers();
-    std::lock_guard lock(all.mutex);
-    return all.count;
-}
-
-// A set of directory identities: open addressing in one array, as it takes one identity per
-// directory of the walk and is asked once per directory.
-class FileIdSet
-{
-public:
-    // Adds the identity; false when it was there already.
-    bool insert(const FileId& id)
-    {
-        if ((m_count + 1) * 4 > m_slots.size() * 3)
-            grow();
-        FileId& slot = m_slots[find(m_slots, id)];
-        if (slot == id)
-            return false;
-        slot = id;
-        ++m_count;
-        return true;
-    }
-    bool contains(const FileId& id) const { return !m_slots.empty() && m_slots[find(m_slots, id)] == id; }
-
-private:
-    // Where the identity is, or the empty slot where it would go. The identity {0, 0} marks an
-    // empty slot: no listed directory has it.
-    static std::size_t find(const std::vector<FileId>& table, const FileId& id)
-    {
-        const std::size_t mask = table.size() - 1;
-        const std::uint64_t mixed = (id.inode ^ (id.device << 32) ^ (id.device >> 32)) * 0x9e3779b97f4a7c15ULL;
-        std::size_t at = static_cast<std::size_t>(mixed >> 20) & mask;
-        while (!(table[at] == FileId()) && !(table[at] == id))
-            at = (at + 1) & mask;
-        return at;
-    }
-    void grow()
-    {
-        std::vector<FileId> table(std::max<std::size_t>(m_slots.size() * 2, 1024));
-        for (const FileId& id : m_slots) {
-            if (!(id == FileId()))
-                table[find(table, id)] = id;
-        }
-        m_slots = std::move(table);
-    }
-
-    std::vector<FileId> m_slots;
-    std::size_t m_count = 0;
-};
-
-enum class Step : std::uint8_t { Listed, Unread, Skipped, Stop };
-
-// The names of one directory that a line list cannot show: how many, and the first few paths.
-struct InvalidNames
-{
-    std::size_t count = 0;
-    std::vector<std::string> kept;
-};
-enum class State : std::uint8_t { Open, Claimed, Done };
-
-// One directory of the walk. Whoever claims it lists it; the walk's own thread takes the
-// result over once it is Done.
-struct Node
-{
-    Node* parent = nullptr;
-    std::string_view path; // full path
-    std::string_view name; // last component; empty for the walked directory itself
-    std::uint32_t depth = 0;
-    std::uint32_t rank = 0; // among its parent's sub-directories: 0 is walked first
-    // A link to a directory within the walked one, which the walk reaches by its own path:
-    // listed, never entered. Done and dropped from the start.
-    bool linkInside = false;
-
-    // Guarded by the run's mutex.
-    State state = State::Open;
-    bool readAnyway = false;       // read the entries even when the identity was met before
-    bool dropped = false;          // the walk will not enter it: nothing below it is needed
-    std::uint32_t handleUsers = 0; // listings of sub-directories opening through it
-    std::uint32_t unlistedChildren = 0;
-    DirHandle parentHandle = NoDirectory; // the parent's handle the listing opens it through
-    DirHandle handle = NoDirectory;       // held while sub-directories remain to be listed
-
-    // Written by the thread that lists the node, read by the others once it is Done.
-    Step step = Step::Skipped;
-    FileId id;
-    std::size_t bytes = 0;               // what the node occupies until it is taken over, for the budget
-    std::vector<std::string_view> files; // full paths of its files, in listing order
-    std::vector<Node*> children;         // its sub-directories, in listing order
-    std::unique_ptr<Failure> listingFailure;
-    std::unique_ptr<Failure> stopFailure;
-    std::unique_ptr<InvalidNames> invalidNames; // none when every name can be shown
-};
-
-// Whether a comes before b in the walk: depth first, sub-directories from the last listed to
-// the first, a directory before everything below it.
-bool walksBefore(const Node* a, const Node* b)
-{
-    const Node* x = a;
-    const Node* y = b;
-    while (x->depth > y->depth)
-        x = x->parent;
-    while (y->depth > x->depth)
-        y = y->parent;
-    if (x == y)
-        return a->depth < b->depth;
-    while (x->parent != y->parent) {
-        x = x->parent;
-        y = y->parent;
-    }
-    return x->rank < y->rank;
-}
-
-struct WalkOrder
-{
-    bool operator()(const Node* a, const Node* b) const { return walksBefore(a, b); }
-};
-
-// The directories one thread creates during a walk, in blocks of many, which never move.
-class NodeStore
-{
-public:
-    Node& add()
-    {
-        if (m_used == BlockSize) {
-            m_blocks.push_back(std::make_unique<Node[]>(BlockSize));
-            m_used = 0;
-        }
-        return m_blocks.back()[m_used++];
-    }
-
-private:
-    static constexpr std::size_t BlockSize = 256;
-    std::vector<std::unique_ptr<Node[]>> m_blocks;
-    std::size_t m_used = BlockSize; // in the last block
-};
 
 // What one thread creates during a walk. Only its own thread adds to it. The full paths it
 // forms are the ones the found lists hand out: those lists keep the arena.
@@ -284,19 +127,20 @@ private:
 // alone decides which directories it enters; a worker only leaves unread a directory whose
 // identity it has met already, which the walk's thread then lists itself if it needs it.
 //
-// The run is owned jointly by the walk's own thread and its workers. A walk that ends joins
-// its workers; an abandoned one lets them go without waiting for the request they are in
-// (a share that takes seconds to answer), and the last of them frees the run and closes the
-// directories it still holds.
+// The run is owned jointly by the walk's own thread and its workers (started by its listing
+// pool). A walk that ends joins its workers; an abandoned one lets them go without waiting for
+// the request they are in (a share that takes seconds to answer), and the last of them frees
+// the run and closes the directories its handle cache still holds.
 class WalkRun : public std::enable_shared_from_this<WalkRun>
 {
 public:
+    // Half of the handles the walk may use go to listings under way, the rest to held directories.
     WalkRun(FileSystem& fs, std::string_view path, bool skipUnreadable, int workers, Server& server)
-        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_fixedWorkers(workers >= 0), m_server(server)
+        : m_fs(fs), m_skipUnreadable(skipUnreadable), m_fixedWorkers(workers >= 0), m_server(server),
+          m_handleBudget(std::max(fs.handleBudget(), 2)),
+          m_maxListings(std::clamp(m_handleBudget / 2, 1, MaxWorkers + 1)),
+          m_handles(std::clamp(m_handleBudget - m_maxListings, 0, MaxHeldDirectories))
     {
-        const int budget = std::max(m_fs.handleBudget(), 2);
-        m_maxListings = std::clamp(budget / 2, 1, MaxWorkers + 1);
-        m_maxHeld = std::clamp(budget - m_maxListings, 0, MaxHeldDirectories);
         m_cores = std::max(1U, std::thread::hardware_concurrency());
         m_target = m_fixedWorkers ? workers : (m_cores > 1 ? 1 : 0);
         m_target = std::min(m_target, m_maxListings - 1);
@@ -312,11 +156,8 @@ public:
     // Runs on whichever thread lets the run go last, once no worker is left.
     ~WalkRun()
     {
-        // Every directory still held was given its handle when its listing finished.
-        for (Node* node : m_holders) {
-            if (node->handle != NoDirectory)
-                m_fs.release(node->handle);
-        }
+        for (DirHandle handle = m_handles.takeAny(); handle != NoDirectory; handle = m_handles.takeAny())
+            m_fs.release(handle);
     }
 
     // Called on the walk's own thread when the walk returns: stops the workers, and joins
@@ -329,23 +170,13 @@ public:
             std::lock_guard lock(m_mutex);
             m_stopping = true;
             m_stop.store(true);
-            if (abandoned) {
-                m_abandoned = true;
-                m_holding.store(false);
-                Stragglers& all = stragglers();
-                std::lock_guard count(all.mutex);
-                all.count += m_running;
-            }
+            if (abandoned)
+                m_handles.stopHolding();
         }
         m_work.notify_all();
         m_resized.notify_all();
         m_changed.notify_all();
-        for (std::thread& worker : m_workers) {
-            if (abandoned)
-                worker.detach();
-            else
-                worker.join();
-        }
+        m_pool.end(abandoned);
     }
 
     WalkRun(const WalkRun&) = delete;
@@ -371,17 +202,17 @@ public:
     bool obtain(Node& node, bool readAnyway)
     {
         std::unique_lock lock(m_mutex);
-        if (readAnyway && node.state == State::Done && node.step == Step::Unread) {
+        if (readAnyway && node.state == NodeState::Done && node.step == NodeStep::Unread) {
             m_ahead -= std::exchange(node.bytes, 0);
-            node.state = State::Open;
+            node.state = NodeState::Open;
             node.readAnyway = true;
             if (node.parent)
                 ++node.parent->unlistedChildren;
         }
         for (;;) {
-            if (node.state == State::Done)
+            if (node.state == NodeState::Done)
                 return true;
-            if (node.state == State::Open) {
+            if (node.state == NodeState::Open) {
                 claim(node); // left in the queue: the workers pass over what is claimed
                 lock.unlock();
                 listClaimed(node, *m_listers[0], true);
@@ -394,7 +225,7 @@ public:
             if (!served)
                 return false;
             ++m_doneWaiters;
-            m_changed.wait_for(lock, ServeInterval, [&] { return node.state == State::Done; });
+            m_changed.wait_for(lock, ServeInterval, [&] { return node.state == NodeState::Done; });
             --m_doneWaiters;
         }
     }
@@ -435,11 +266,8 @@ private:
 
         void release()
         {
-            if (handle != NoDirectory) {
-                m_run.m_fs.release(handle);
-                m_run.m_held.fetch_sub(1);
-                handle = NoDirectory;
-            }
+            if (handle != NoDirectory)
+                m_run.m_fs.release(std::exchange(handle, NoDirectory));
         }
         DirHandle keep() { return std::exchange(handle, NoDirectory); }
 
@@ -500,52 +328,46 @@ private:
     // Called with the mutex held.
     void claim(Node& node)
     {
-        node.state = State::Claimed;
+        node.state = NodeState::Claimed;
         Node* parent = node.parent;
-        if (parent && parent->handle != NoDirectory) {
-            node.parentHandle = parent->handle;
-            ++parent->handleUsers;
-        }
+        if (parent)
+            node.parentHandle = m_handles.pin(parent->held);
     }
 
     // Lists a claimed node and marks it Done. When the listing throws (out of memory, most
     // likely) the node is open again for the walk's own thread, and the exception goes on.
     void listClaimed(Node& node, Lister& lister, bool onWalkThread)
     {
+        DirHandle kept = NoDirectory;
         try {
-            list(node, lister, onWalkThread);
+            kept = list(node, lister, onWalkThread);
         } catch (...) {
             std::lock_guard lock(m_mutex);
-            if (node.handle != NoDirectory) {
-                m_fs.release(node.handle);
-                node.handle = NoDirectory;
-                m_held.fetch_sub(1);
-            }
             node.files.clear();
             node.children.clear();
             node.listingFailure.reset();
             node.stopFailure.reset();
             node.invalidNames.reset();
             if (node.parentHandle != NoDirectory) {
-                --node.parent->handleUsers;
+                m_handles.unpin(node.parent->held);
                 node.parentHandle = NoDirectory;
             }
-            node.state = State::Open;
+            node.state = NodeState::Open;
             if (!onWalkThread && !node.dropped && m_ordered)
                 m_queue.insert(&node);
             throw;
         }
         std::unique_lock lock(m_mutex);
-        const std::array<DirHandle, 2> spare = finish(node, lock);
+        const std::array<DirHandle, 2> spare = finish(node, kept, lock);
         lock.unlock();
         for (const DirHandle handle : spare)
             close(handle);
     }
 
-    FsError listDirectory(Node& node, Lister& lister, HeldDirectory& held, bool mayHold, Gate& gate, int& code)
+    FsError listDirectory(Node& node, Lister& lister, HeldDirectory& held, Gate& gate, int& code)
     {
         FsError error = m_fs.listDirectoryAt(node.parentHandle, node.name, lister.pathBuffer, lister.listing, code,
-                                             mayHold ? &held.handle : nullptr, &gate);
+                                             m_handles.holding() ? &held.handle : nullptr, &gate);
         // Out of handles: give back what the walk holds and may spare, and open by path.
         for (int retry = 0; error != FsError::None && m_fs.isOutOfHandles(code) && retry < OutOfHandlesRetries;
              ++retry) {
@@ -559,7 +381,9 @@ private:
         return error;
     }
 
-    void list(Node& node, Lister& lister, bool onWalkThread)
+    // Lists a claimed node. Returns the directory's handle when it is to be held for the
+    // sub-directories, else NoDirectory.
+    DirHandle list(Node& node, Lister& lister, bool onWalkThread)
     {
         // The first listings of each thread are timed, and then one every few milliseconds
         // (reading the two clocks costs as much as listing a small directory on a warm tree),
@@ -578,35 +402,27 @@ private:
 
         DirListing& listing = lister.listing;
         lister.pathBuffer.assign(node.path);
-        bool mayHold = false;
-        if (m_holding.load()) {
-            mayHold = m_held.fetch_add(1) < m_maxHeld;
-            if (!mayHold)
-                m_held.fetch_sub(1);
-        }
         HeldDirectory held(*this);
         Gate gate(*this, node, onWalkThread);
         int code = 0;
-        const FsError error = listDirectory(node, lister, held, mayHold, gate, code);
-        if (mayHold && held.handle == NoDirectory)
-            m_held.fetch_sub(1);
+        const FsError error = listDirectory(node, lister, held, gate, code);
 
         node.id = listing.id;
         if (gate.unread) {
-            node.step = Step::Unread;
-            return;
+            node.step = NodeStep::Unread;
+            return NoDirectory;
         }
         if (error != FsError::None) {
             // What was listed before a failure is kept; the directory is reported either way.
             node.listingFailure =
                 std::make_unique<Failure>(Failure{Failure::Kind::Listing, std::string(node.path), error, code});
             if (listing.entries.empty()) {
-                node.step = Step::Skipped;
-                return;
+                node.step = NodeStep::Skipped;
+                return NoDirectory;
             }
         }
 
-        node.step = Step::Listed;
+        node.step = NodeStep::Listed;
         const std::string_view separator = separatorAfter(node.path);
         NameArena& paths = *lister.paths;
         node.files.reserve(listing.entries.size());
@@ -626,9 +442,9 @@ private:
             if (entry.type == EntryType::Unknown) {
                 // Each of these is a request of its own: a stop is not kept waiting for the rest.
                 if (m_stop.load(std::memory_order_relaxed) || (onWalkThread && !m_server.serve())) {
-                    node.step = Step::Skipped;
+                    node.step = NodeStep::Skipped;
                     node.children.clear();
-                    return;
+                    return NoDirectory;
                 }
                 lister.pathBuffer.assign(node.path).append(separator).append(name);
                 const Attributes attributes = m_fs.attributesAt(held.handle, name, lister.pathBuffer);
@@ -639,7 +455,7 @@ private:
                 if (attributes.error != FsError::None) {
                     node.stopFailure = std::make_unique<Failure>(
                         Failure{Failure::Kind::Attributes, lister.pathBuffer, attributes.error, attributes.code, true});
-                    node.step = Step::Stop;
+                    node.step = NodeStep::Stop;
                     break;
                 }
                 isDirectory = attributes.isDirectory;
@@ -655,7 +471,7 @@ private:
                 child.depth = node.depth + 1;
                 if (linkInside) {
                     child.linkInside = true;
-                    child.state = State::Done;
+                    child.state = NodeState::Done;
                     child.dropped = true;
                 }
                 node.children.push_back(&child);
@@ -666,9 +482,6 @@ private:
         const auto count = static_cast<std::uint32_t>(node.children.size());
         for (std::uint32_t i = 0; i < count; ++i)
             node.children[i]->rank = count - 1 - i;
-        // On a stop the sub-directories found so far are in the lists but never walked.
-        if (node.step == Step::Listed && !node.children.empty())
-            node.handle = held.keep();
         node.bytes = sizeof(Node) + node.files.capacity() * sizeof(std::string_view);
 
         if (timed) {
@@ -681,63 +494,54 @@ private:
             const std::int64_t waited = std::max<std::int64_t>(wall - cpu - ready, 0);
             observe(double(cpu + waited), double(cpu));
         }
+        // On a stop the sub-directories found so far are in the lists but never walked.
+        return node.step == NodeStep::Listed && !node.children.empty() ? held.keep() : NoDirectory;
     }
 
     // Takes a listing's wall and CPU time into the pool's view of the file system, and sets
-    // the pool's size from it: from the median of the last listings timed, so that a listing
-    // that was held up once (by a lock whose holder lost its processor, say) changes nothing.
+    // the pool's size from the last listings timed.
     void observe(double wall, double cpu)
     {
         std::lock_guard lock(m_mutex);
-        m_ratios[m_nextRatio++ % m_ratios.size()] = wall / std::max(cpu, 1000.0);
-        std::array<double, RatioSamples> recent = m_ratios;
-        const std::size_t count = std::min<std::size_t>(m_nextRatio, recent.size());
-        if (count < RatiosBeforeSizing)
-            return; // one slow first listing (a cold start, a page fault) says little
-        std::nth_element(recent.begin(), recent.begin() + count / 2, recent.begin() + count);
-        const double ratio = recent[count / 2];
-        const bool waiting = ratio >= WaitingRatio;
-        m_waiting.store(waiting, std::memory_order_relaxed);
-        if (waiting && !m_ordered)
+        m_times[m_nextTime++ % m_times.size()] = {wall, cpu};
+        const std::optional<PoolSize> size =
+            poolSize(std::span(m_times).first(std::min(m_nextTime, m_times.size())), m_cores, m_maxListings);
+        if (!size)
+            return;
+        m_waiting.store(size->waiting, std::memory_order_relaxed);
+        if (size->waiting && !m_ordered)
             startOrdered();
-        // Waiting listings: about one processor's worth of them under way, each costing 1/ratio
-        // of one. Computing ones: one worker beside the walk's thread, on more than one core.
-        const int wanted =
-            waiting ? static_cast<int>(std::ceil(std::min(ratio, double(MaxWorkers)))) * std::max(1, int(m_cores) / 2)
-                    : (m_cores > 1 ? 1 : 0);
-        const int target = std::min({wanted, MaxWorkers, m_maxListings - 1});
-        if (target != m_target) {
-            m_target = target;
-            m_poolShort.store(static_cast<int>(m_workers.size()) < m_target);
+        if (size->workers != m_target) {
+            m_target = size->workers;
+            m_poolShort.store(static_cast<int>(m_pool.size()) < m_target);
             m_resized.notify_all();
         }
     }
 
-    // Called with the mutex held, once the node is listed. Returns the held directories that
-    // no listing needs any more, for the caller to close once it has let the mutex go.
-    std::array<DirHandle, 2> finish(Node& node, std::unique_lock<std::mutex>& lock)
+    // Called with the mutex held, once the node is listed, with the handle its listing kept
+    // for it. Returns the handles that no listing needs any more, for the caller to close once
+    // it has let the mutex go.
+    std::array<DirHandle, 2> finish(Node& node, DirHandle kept, std::unique_lock<std::mutex>& lock)
     {
         std::array<DirHandle, 2> spare{NoDirectory, NoDirectory};
-        node.state = State::Done;
+        node.state = NodeState::Done;
         if (Node* parent = node.parent) {
             if (node.parentHandle != NoDirectory) {
-                --parent->handleUsers;
+                m_handles.unpin(parent->held);
                 node.parentHandle = NoDirectory;
             }
             --parent->unlistedChildren;
             spare[0] = takeIfSpare(*parent);
         }
-        if (node.handle != NoDirectory)
-            m_holders.push_back(&node);
         if (node.dropped) {
             node.files = {};
         } else {
             m_ahead += node.bytes;
-            if (node.step == Step::Listed) {
+            if (node.step == NodeStep::Listed) {
                 node.unlistedChildren = static_cast<std::uint32_t>(std::count_if(
                     node.children.begin(), node.children.end(), [](const Node* child) { return !child->linkInside; }));
             }
-            if (node.step == Step::Listed && m_ordered) {
+            if (node.step == NodeStep::Listed && m_ordered) {
                 // The children follow one another in walk order: one search places them all.
                 auto at = m_queue.end();
                 for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
@@ -748,7 +552,8 @@ private:
                     m_work.notify_all();
             }
         }
-        spare[1] = takeIfSpare(node);
+        if (kept != NoDirectory)
+            spare[1] = needsHandle(node) ? m_handles.hold(node.held, kept) : kept;
         if (m_doneWaiters > 0) {
             lock.unlock();
             m_changed.notify_all();
@@ -769,9 +574,9 @@ private:
             pending.pop_back();
             if (n->dropped)
                 continue;
-            if (n->state == State::Open)
+            if (n->state == NodeState::Open)
                 m_queue.insert(n);
-            else if (n->state == State::Done && n->step == Step::Listed)
+            else if (n->state == NodeState::Done && n->step == NodeStep::Listed)
                 pending.insert(pending.end(), n->children.begin(), n->children.end());
             // A node under way adds its sub-directories when it is done.
         }
@@ -781,20 +586,17 @@ private:
 
     // Called with the mutex held: takes a held directory that no listing needs any more off
     // the node, for the caller to close.
-    DirHandle takeIfSpare(Node& node)
+    DirHandle takeIfSpare(Node& node) { return needsHandle(node) ? NoDirectory : m_handles.take(node.held); }
+    // Called with the mutex held: whether sub-directories of the node are still to be listed
+    // through its handle.
+    bool needsHandle(const Node& node) const
     {
-        if (node.handle == NoDirectory || node.handleUsers > 0)
-            return NoDirectory;
-        if (node.unlistedChildren == 0 || node.dropped || !m_holding.load())
-            return std::exchange(node.handle, NoDirectory);
-        return NoDirectory;
+        return node.unlistedChildren > 0 && !node.dropped && m_handles.holding();
     }
     void close(DirHandle handle)
     {
-        if (handle != NoDirectory) {
+        if (handle != NoDirectory)
             m_fs.release(handle);
-            m_held.fetch_sub(1);
-        }
     }
     // Called with the mutex held: closes a held directory that no listing needs any more.
     void releaseIfSpare(Node& node) { close(takeIfSpare(node)); }
@@ -804,10 +606,9 @@ private:
     void releaseSpareHandles()
     {
         std::lock_guard lock(m_mutex);
-        m_holding.store(false);
-        for (Node* node : m_holders)
-            releaseIfSpare(*node);
-        std::erase_if(m_holders, [](const Node* n) { return n->handle == NoDirectory; });
+        m_handles.stopHolding();
+        for (DirHandle handle = m_handles.takeUnpinned(); handle != NoDirectory; handle = m_handles.takeUnpinned())
+            close(handle);
     }
 
     // Called with the mutex held: the walk does not enter the node, so nothing listed below
@@ -819,14 +620,14 @@ private:
             Node* n = pending.back();
             pending.pop_back();
             n->dropped = true;
-            if (n->state == State::Open)
+            if (n->state == NodeState::Open)
                 continue; // left in the queue: the workers pass over what is dropped
-            if (n->state == State::Claimed)
+            if (n->state == NodeState::Claimed)
                 continue; // its listing ends in finish(), which lets it go
             m_ahead -= std::exchange(n->bytes, 0);
             n->files = {};
             releaseIfSpare(*n);
-            if (n->step == Step::Listed)
+            if (n->step == NodeStep::Listed)
                 pending.insert(pending.end(), n->children.begin(), n->children.end());
         }
     }
@@ -837,54 +638,23 @@ private:
     void growPool(std::unique_lock<std::mutex>& lock)
     {
         (void)lock;
-        for (int started = 0; started < WorkersStartedAtOnce && static_cast<int>(m_workers.size()) < m_target;
-             ++started) {
-            const int index = static_cast<int>(m_workers.size());
-            // Workers of abandoned walks still inside a request count against the limit, so
-            // that a share that hangs does not gather threads walk after walk.
-            if (index + stragglerCount() >= std::size_t(MaxWorkers)) {
-                m_target = index;
-                break;
-            }
+        for (int started = 0; started < WorkersStartedAtOnce && static_cast<int>(m_pool.size()) < m_target; ++started) {
+            const int index = static_cast<int>(m_pool.size());
+            bool running = false;
             try {
                 m_listers.push_back(std::make_unique<Lister>());
                 Lister& lister = *m_listers.back();
-                ++m_running;
-                try {
-                    m_workers.emplace_back([run = shared_from_this(), &lister, index]() mutable {
-                        run->work(lister, index);
-                        const bool straggler = run->workerEnded();
-                        run.reset(); // the last worker of an abandoned walk frees it
-                        if (straggler)
-                            stragglerEnded();
-                    });
-                } catch (...) {
-                    --m_running;
-                    throw;
-                }
+                running = m_pool.start(shared_from_this(), [this, &lister, index] { work(lister, index); });
             } catch (...) {
-                // No thread or no memory for one: those running and the walk's own thread do it all.
-                m_target = static_cast<int>(m_workers.size());
+            }
+            if (!running) {
+                // At the limit of threads, or no thread or no memory for one: those running and
+                // the walk's own thread do it all.
+                m_target = index;
+                break;
             }
         }
-        m_poolShort.store(static_cast<int>(m_workers.size()) < m_target);
-    }
-
-    // A worker's thread is about to end. Returns whether its walk was abandoned before.
-    bool workerEnded()
-    {
-        std::lock_guard lock(m_mutex);
-        --m_running;
-        return m_abandoned;
-    }
-
-    // A worker of an abandoned walk has ended and let its run go.
-    static void stragglerEnded()
-    {
-        Stragglers& all = stragglers();
-        std::lock_guard lock(all.mutex);
-        if (--all.count == 0)
-            all.none.notify_all();
+        m_poolShort.store(static_cast<int>(m_pool.size()) < m_target);
     }
 
     // A worker: lists what the walk will need while the pool's size includes it and the
@@ -928,7 +698,7 @@ private:
                 const auto at = fromFarEnd ? std::prev(m_queue.end()) : m_queue.begin();
                 next = *at;
                 m_queue.erase(at);
-                if (next->state != State::Open || next->dropped)
+                if (next->state != NodeState::Open || next->dropped)
                     continue; // claimed by the walk's own thread, or not needed any more
             }
             Node& node = *next;
@@ -956,7 +726,7 @@ private:
         Node* next(Node& root)
         {
             if (!m_started) {
-                if (root.state != State::Done)
+                if (root.state != NodeState::Done)
                     return nullptr;
                 m_started = true;
                 enter(&root);
@@ -971,23 +741,23 @@ private:
                     Node* child = frame.node->children[frame.next++];
                     if (child->dropped)
                         continue;
-                    if (child->state == State::Open)
+                    if (child->state == NodeState::Open)
                         return child;
-                    if (child->state == State::Done)
+                    if (child->state == NodeState::Done)
                         enter(child);
                     else
                         m_deferred.push_back(child);
                 }
                 // A listing that failed for want of memory leaves its directory open again.
                 const auto ready = std::find_if(m_deferred.begin(), m_deferred.end(),
-                                                [](const Node* n) { return n->state != State::Claimed; });
+                                                [](const Node* n) { return n->state != NodeState::Claimed; });
                 if (ready == m_deferred.end())
                     return nullptr;
                 Node* node = *ready;
                 m_deferred.erase(ready);
                 if (node->dropped)
                     continue;
-                if (node->state == State::Open)
+                if (node->state == NodeState::Open)
                     return node;
                 enter(node);
             }
@@ -997,7 +767,7 @@ private:
         // Goes on below a listed directory first.
         void enter(Node* node)
         {
-            if (node->step == Step::Listed && !node->dropped && !node->children.empty())
+            if (node->step == NodeStep::Listed && !node->dropped && !node->children.empty())
                 m_stack.push_back({node, 0});
         }
 
@@ -1017,38 +787,34 @@ private:
     const bool m_fixedWorkers;
     Server& m_server; // used on the walk's own thread only: gone once the walk has returned
     unsigned m_cores = 1;
-    int m_maxListings = 1; // listings under way at once, the walk's own thread's included
-    int m_maxHeld = 0;
+    const int m_handleBudget; // directories the walk may hold open or be listing at once
+    const int m_maxListings;  // listings under way at once, the walk's own thread's included
+    HandleCache m_handles;    // directories held open for their sub-directories; guarded by m_mutex
 
     std::mutex m_mutex;
     std::condition_variable m_changed; // a node is Done
     std::condition_variable m_work;    // work for the pool
     std::condition_variable m_resized; // the pool's size changed
     bool m_stopping = false;           // guarded by m_mutex
-    bool m_abandoned = false;          // the walk returned without waiting for the workers; guarded
-    std::size_t m_running = 0;         // workers whose thread has not ended yet; guarded
     int m_doneWaiters = 0;             // threads waiting for a node to be Done; guarded
     std::atomic<bool> m_stop{false};
     std::set<Node*, WalkOrder> m_queue; // known and not yet claimed (and some claimed since), in walk order; guarded
     // Bytes listed and not yet taken over: raised under the mutex, lowered by consumed() without it.
     std::atomic<std::size_t> m_ahead{0};
     std::mutex m_seenMutex;
-    FileIdSet m_seen;                            // identities of directories opened so far; guarded by m_seenMutex
-    std::vector<Node*> m_holders;                // nodes that were given a handle; guarded
-    int m_target = 0;                            // workers the pool wants; guarded
-    std::atomic<bool> m_poolShort{false};        // fewer workers run than the pool wants
-    std::array<double, RatioSamples> m_ratios{}; // wall to CPU time of the last listings timed; guarded
-    std::size_t m_nextRatio = 0;
-    std::atomic<bool> m_waiting{false}; // the listings wait more than they compute
-    std::atomic<bool> m_holding{true};  // directories may still be held open
-    bool m_ordered = false;             // m_queue is kept; guarded
-    std::atomic<int> m_held{0};
+    FileIdSet m_seen;                               // identities of directories opened so far; guarded by m_seenMutex
+    int m_target = 0;                               // workers the pool wants; guarded
+    std::atomic<bool> m_poolShort{false};           // fewer workers run than the pool wants
+    std::array<ListingTime, PoolSamples> m_times{}; // the last listings timed; guarded
+    std::size_t m_nextTime = 0;                     // guarded
+    std::atomic<bool> m_waiting{false};             // the listings wait more than they compute
+    bool m_ordered = false;                         // m_queue is kept; guarded
 
     Node* m_root = nullptr;
     std::once_flag m_rootResolved;
     std::optional<std::string> m_rootReal;          // the walked directory's real path, once resolved
     std::vector<std::unique_ptr<Lister>> m_listers; // [0] belongs to the walk's own thread
-    std::vector<std::thread> m_workers;
+    ListingPool m_pool;                             // the workers
 };
 
 } // namespace
@@ -1057,14 +823,12 @@ DirectoryWalker::DirectoryWalker(FileSystem& fs, EventYield& yield) : m_fs(fs), 
 
 std::size_t DirectoryWalker::stragglers()
 {
-    return stragglerCount();
+    return ListingPool::stragglers();
 }
 
 void DirectoryWalker::waitForStragglers()
 {
-    Stragglers& all = namfex::stragglers();
-    std::unique_lock lock(all.mutex);
-    all.none.wait(lock, [&] { return all.count == 0; });
+    ListingPool::waitForStragglers();
 }
 
 void DirectoryWalker::setHelperThreads(int count)
@@ -1119,7 +883,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
         }
         const bool known = node->id != FileId{};
         const bool enter = !known || !run.entered.contains(node->id);
-        if (enter && node->step == Step::Unread && !run.obtain(*node, true)) {
+        if (enter && node->step == NodeStep::Unread && !run.obtain(*node, true)) {
             outcome.abandoned = true;
             return outcome;
         }
@@ -1140,7 +904,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
                 m_foundFiles.appendKept(file);
             for (const Node* child : node->children)
                 m_foundDirs.appendKept(child->path);
-            if (node->step == Step::Stop) {
+            if (node->step == NodeStep::Stop) {
                 outcome.failures.push_back(*node->stopFailure);
                 return outcome;
             }
@@ -1155,7 +919,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
             outcome.abandoned = true;
             return outcome;
         }
-        if (enter && node->step == Step::Listed)
+        if (enter && node->step == NodeStep::Listed)
             stack.push_back({node, node->children.size()});
         // A link within the walked directory is in FoundDirs already and is not entered.
         do {

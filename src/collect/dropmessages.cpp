@@ -1,10 +1,12 @@
 #include "collect/dropmessages.h"
 
 #include "collect/names.h"
+#include "platform/clipboardholder.h"
 
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 
 namespace namfex {
 namespace {
@@ -35,6 +37,64 @@ QString moreLine(std::size_t more)
 
 } // namespace
 
+std::string errorText(int code)
+{
+    // The errors a user can meet while names are collected or the list is written, each in
+    // words that fit after the path in a German message; any other number is named as such.
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return "Zugriff verweigert";
+    case ENOENT:
+        return "nicht (mehr) vorhanden";
+    case ENOTDIR:
+        return "ein Teil des Pfades ist kein Verzeichnis";
+    case ENAMETOOLONG:
+        return "Name zu lang";
+    case EMFILE:
+        return "zu viele offene Dateien";
+    case ENFILE:
+        return "zu viele offene Dateien im System";
+    case ELOOP:
+        return "Verknüpfungen bilden eine Schleife";
+    case EIO:
+        return "Ein-/Ausgabefehler";
+    case ENOMEM:
+        return "nicht genügend Arbeitsspeicher";
+    case ENOSPC:
+        return "kein Speicherplatz mehr frei";
+    case EDQUOT:
+        return "Speicherkontingent erschöpft";
+    case EFBIG:
+        return "Datei zu groß";
+    case EROFS:
+        return "Dateisystem nur lesbar";
+    case EBADF:
+        return "Ausgabe nicht geöffnet";
+    case EPIPE:
+        return "Empfänger nicht mehr vorhanden";
+    case EBUSY:
+        return "belegt";
+    case ENXIO:
+    case ENODEV:
+        return "Gerät nicht vorhanden";
+    case ESTALE:
+        return "Verbindung zum Netzlaufwerk verloren";
+    case ETIMEDOUT:
+        return "Zeitüberschreitung";
+    case EINTR:
+        return "unterbrochen";
+    case EAGAIN:
+        return "vorübergehend nicht verfügbar";
+    case EINVAL:
+        return "ungültige Angabe";
+    case EOVERFLOW:
+        return "Wert zu groß";
+    default:
+        return "Systemfehler Nr. " + std::to_string(code);
+    }
+}
+
 QString ShownPath(std::string_view path)
 {
     QString shown = QString::fromStdString(replaceInvalidUtf8(path));
@@ -52,6 +112,157 @@ QString RejectedNameMessage(const std::string& path)
 QString OutOfMemoryMessage()
 {
     return QStringLiteral("Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln.");
+}
+
+QString OutOfMemoryDropMessage()
+{
+    return OutOfMemoryMessage() + QStringLiteral("\rDie Zwischenablage bleibt unverändert.");
+}
+
+QString NoFileListDropMessage()
+{
+    return QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
+}
+
+QString NoFileListDropMessage(const QByteArray& item)
+{
+    return NoFileListDropMessage() + QLatin1Char('\r') + NonLocalItemLine(item);
+}
+
+QString EmptyPathMessage()
+{
+    return QStringLiteral("Ein leerer Pfad ist kein Datei- oder Verzeichnisname.");
+}
+
+QString UnknownSwitchMessage(const std::string& argument)
+{
+    return QStringLiteral("Unbekannte Angabe: ") + QString::fromLocal8Bit(argument);
+}
+
+QString MissingValueMessage(const std::string& name)
+{
+    return QStringLiteral("Nach %1 muss ein Text folgen.").arg(QString::fromLocal8Bit(name));
+}
+
+QString NoPathMessage()
+{
+    return QStringLiteral("Es wurde kein Pfad angegeben.");
+}
+
+QString NoFileListArgumentMessage(const QByteArray& item)
+{
+    return QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") + NonLocalItemLine(item);
+}
+
+QString NoDisplaySetMessage()
+{
+    return QStringLiteral("Keine grafische Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das "
+                          "Fenster kann nicht geöffnet werden.");
+}
+
+QString DisplayUnreachableMessage(const QByteArray& display)
+{
+    return QStringLiteral("Die X-Anzeige „%1“ (DISPLAY) ist nicht erreichbar: Das Fenster kann nicht geöffnet werden.")
+        .arg(QString::fromUtf8(display));
+}
+
+QString OutputNotWrittenMessage()
+{
+    return QStringLiteral("Die Ausgabe konnte nicht geschrieben werden.");
+}
+
+QString TooManyPathsMessage()
+{
+    return QStringLiteral("Zu viele oder zu lange Pfade.");
+}
+
+QString HandOverRefusedMessage()
+{
+    return QStringLiteral("Namfex! läuft bereits, hat die Namen aber nicht angenommen.");
+}
+
+QString HandOverUnavailableMessage()
+{
+    return QStringLiteral("Die Namen können keinem laufenden Namfex! übergeben werden (die Adressen dafür sind von "
+                          "anderen Benutzern belegt); dieses Fenster arbeitet für sich.");
+}
+
+QString ListNotKeptMessage(const HolderStarted& started)
+{
+    return QStringLiteral("Die Liste konnte nicht in der Zwischenablage gehalten werden: %1 Sie ist nach dem "
+                          "Beenden nicht mehr verfügbar.")
+        .arg(HolderFailureText(started));
+}
+
+QString OutputNotWrittenMessage(int code)
+{
+    return QStringLiteral("Die Ausgabe konnte nicht geschrieben werden (") + QString::fromStdString(errorText(code)) +
+           QLatin1Char(')');
+}
+
+QString ListNotWrittenLine(const Failure& failure, bool forHolder)
+{
+    if (forHolder)
+        return QStringLiteral("Die Liste konnte nicht zusammengestellt werden.");
+    return QStringLiteral("Die Liste konnte nicht ausgegeben werden (") +
+           QString::fromStdString(errorText(failure.code)) + QLatin1Char(')');
+}
+
+QString NoDisplayForCopyMessage()
+{
+    return QStringLiteral("Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die Zwischenablage "
+                          "gestellt werden.");
+}
+
+QString HolderMissingMessage()
+{
+    return QStringLiteral("Das Hilfsprogramm %1 fehlt oder ist nicht ausführbar: Die Liste kann nicht in die "
+                          "Zwischenablage gestellt werden.")
+        .arg(QLatin1String(ClipboardHolderName));
+}
+
+QString HolderFailureText(const HolderStarted& started)
+{
+    const QString holder = QLatin1String(ClipboardHolderName);
+    const QString code = QString::number(started.code);
+    switch (started.why) {
+    case HolderFailure::None:
+        break;
+    case HolderFailure::Missing:
+        return QStringLiteral("Das Hilfsprogramm ") + holder + QStringLiteral(" fehlt oder ist nicht ausführbar.");
+    case HolderFailure::TextNotReady:
+        return QStringLiteral("Die Liste konnte nicht für ") + holder + QStringLiteral(" bereitgelegt werden.");
+    case HolderFailure::NotStarted:
+        return holder + QStringLiteral(" konnte nicht gestartet werden (") +
+               QString::fromStdString(errorText(started.code)) + QStringLiteral(").");
+    case HolderFailure::NoAnswer:
+        return holder + QStringLiteral(" hat nicht rechtzeitig geantwortet und wurde deshalb beendet.");
+    case HolderFailure::EndedOddly:
+        return holder + QStringLiteral(" hat sich auf unbekannte Weise beendet.");
+    case HolderFailure::Signalled:
+        return holder + QStringLiteral(" wurde durch das Signal ") + code + QStringLiteral(" beendet.");
+    case HolderFailure::NoDisplay:
+        return holder + QStringLiteral(" erreicht keine X-Anzeige.");
+    case HolderFailure::NotTaken:
+        return holder + QStringLiteral(" hat die Zwischenablage nicht erhalten.");
+    case HolderFailure::BadInput:
+        return holder + QStringLiteral(" konnte die Liste nicht lesen.");
+    case HolderFailure::Exited:
+        return holder + QStringLiteral(" hat sich sofort beendet (Rückgabewert ") + code + QStringLiteral(").");
+    }
+    return QString();
+}
+
+QString HolderFailedMessage(const HolderStarted& started)
+{
+    return QStringLiteral("Die Liste konnte nicht in die Zwischenablage gestellt werden: ") +
+           HolderFailureText(started);
+}
+
+QString CopiedMessage(std::size_t names)
+{
+    return names == 1 ? QStringLiteral("1 Name in die Zwischenablage kopiert.")
+                      : QStringLiteral("%1 Namen in die Zwischenablage kopiert.").arg(names);
 }
 
 QString NoNamesMessage()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collect/failure.h"
+#include "platform/clipboardholder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace namfex {
+
+// What an error number of the system means, in German words that fit after a path
+// ("Zugriff verweigert"); a number without its own words is named ("Systemfehler Nr. 71").
+std::string errorText(int code);
 
 // A path as far as it can be shown on one line: bytes that are not UTF-8, CR and LF each as
 // "?", the character that stands for whatever the program cannot represent (and that every
@@ -26,6 +31,17 @@ QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t
 
 // "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
 QString OutOfMemoryMessage();
+
+// The window's words when memory ran out during a drop: OutOfMemoryMessage, a lone CR, "Die
+// Zwischenablage bleibt unverändert."
+QString OutOfMemoryDropMessage();
+
+// "Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.": a drop that is no file list.
+QString NoFileListDropMessage();
+
+// The same for a drop of an item that names no local file: the item on a line of its own (a
+// lone CR before it, see NonLocalItemLine).
+QString NoFileListDropMessage(const QByteArray& item);
 
 // "Keine Namen gefunden – die Zwischenablage bleibt unverändert.": said instead of the
 // confirmation when a drop's list came out empty and the clipboard was left as it was.
@@ -49,6 +65,63 @@ QString FailureDetails(const std::vector<Failure>& failures, std::size_t invalid
 // The text shortened to maxLength characters by an ellipsis "…" in its middle; as it is when
 // it is no longer (or maxLength is less than 3).
 QString ElideMiddle(const QString& text, int maxLength);
+
+// What a wrong command line is told (both programs): "Ein leerer Pfad ist kein Datei- oder
+// Verzeichnisname.", "Unbekannte Angabe: <argument>", "Nach <switch> muss ein Text folgen.",
+// "Es wurde kein Pfad angegeben."; and for an item that names no local file "Bitte nur Datei-
+// und Verzeichnisnamen übergeben. " followed by NonLocalItemLine. Arguments are in the locale's
+// encoding.
+QString EmptyPathMessage();
+QString UnknownSwitchMessage(const std::string& argument);
+QString MissingValueMessage(const std::string& name);
+QString NoPathMessage();
+QString NoFileListArgumentMessage(const QByteArray& item);
+
+// What the window program tells on its terminal before or instead of a window: "Keine grafische
+// Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das Fenster kann nicht
+// geöffnet werden.", "Die X-Anzeige „<display>“ (DISPLAY) ist nicht erreichbar: Das Fenster kann
+// nicht geöffnet werden.", "Die Ausgabe konnte nicht geschrieben werden.", "Zu viele oder zu
+// lange Pfade.", "Namfex! läuft bereits, hat die Namen aber nicht angenommen.", and that the
+// names can go to no running window because other users hold its addresses.
+QString NoDisplaySetMessage();
+QString DisplayUnreachableMessage(const QByteArray& display);
+QString OutputNotWrittenMessage();
+QString TooManyPathsMessage();
+QString HandOverRefusedMessage();
+QString HandOverUnavailableMessage();
+
+// The window program at its end: "Die Liste konnte nicht in der Zwischenablage gehalten werden:
+// <HolderFailureText> Sie ist nach dem Beenden nicht mehr verfügbar."
+QString ListNotKeptMessage(const HolderStarted& started);
+
+// What namfex-list tells of its output: "Die Ausgabe konnte nicht geschrieben werden (<reason
+// of the error number>)".
+QString OutputNotWrittenMessage(int code);
+
+// What namfex-list tells of a Clipboard failure: for standard output "Die Liste konnte nicht
+// ausgegeben werden (<reason of its error number>)", for the clipboard holder's text "Die Liste
+// konnte nicht zusammengestellt werden."
+QString ListNotWrittenLine(const Failure& failure, bool forHolder);
+
+// namfex-list --copy: "Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die
+// Zwischenablage gestellt werden."
+QString NoDisplayForCopyMessage();
+
+// namfex-list --copy: "Das Hilfsprogramm namfex-clipboard fehlt oder ist nicht ausführbar: Die
+// Liste kann nicht in die Zwischenablage gestellt werden."
+QString HolderMissingMessage();
+
+// Why the clipboard holder is not serving, one sentence naming it: "namfex-clipboard konnte
+// nicht gestartet werden (<reason>).", "namfex-clipboard hat die Zwischenablage nicht
+// erhalten." and so on.
+QString HolderFailureText(const HolderStarted& started);
+
+// namfex-list --copy: "Die Liste konnte nicht in die Zwischenablage gestellt werden: " and
+// HolderFailureText.
+QString HolderFailedMessage(const HolderStarted& started);
+
+// namfex-list --copy: "<n> Namen in die Zwischenablage kopiert." ("1 Name ...").
+QString CopiedMessage(std::size_t names);
 
 // An address as a person reads it: percent-encoded text decoded (bytes that are no UTF-8 text
 // stay encoded), a password left out, control characters shown as "?", and beyond 100

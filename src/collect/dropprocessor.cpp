@@ -183,7 +183,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
     };
     outcome.names = m_results.size();
     if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces) && !outcome.abandoned)
-        outcome.failures.push_back({Failure::Kind::Clipboard, {}});
+        outcome.failures.push_back({Failure::Kind::Clipboard, {}, FsError::Other, m_clipboard.lastError()});
 }
 
 void DropProcessor::sort(DropOutcome& outcome)

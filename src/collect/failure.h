@@ -19,7 +19,7 @@ struct Failure
     Kind kind;
     std::string path; // empty for Clipboard; for InvalidName the raw bytes
     FsError error = FsError::Other;
-    int code = 0;             // the system's error number, 0 if none
+    int code = 0;             // the system's error number, 0 if none (Clipboard: that of the sink)
     bool stoppedWalk = false; // the walk of the dropped folder ended at this entry
 
     friend bool operator==(const Failure&, const Failure&) = default;

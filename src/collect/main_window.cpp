@@ -11,8 +11,8 @@
 #include "dialogs/start_info_dialog.h"
 #include "options/load_options.h"
 #include "options/optionset.h"
-#include "platform/quitsignals.h"
-#include "platform/windowsystem.h"
+#include "platform/posix/quitsignals.h"
+#include "platform/qt/windowsystem.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,8 +50,6 @@ const QString DropHintFirst = QStringLiteral(
 const QString DropHintSecond = QStringLiteral(
     "Die Ergebnisliste steht jetzt in der Zwischenablage, so dass Sie sie in jede beliebige Anwendung mittels der "
     "''Einfügen''-Funktion als Text einfügen können (z.B. mit der Tastenkombination Strg-V).");
-const QString OutOfMemoryNote = QStringLiteral("\rDie Zwischenablage bleibt unverändert.");
-const QString NoFileListText = QStringLiteral("Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
 const QString Image1Tip = QStringLiteral("Ziehen Sie die Namen der zu protokollierenden Dateien und Verzeichnisse "
                                          "mit der Maus aus deren Ordner auf dieses Icon");
 
@@ -469,7 +467,7 @@ void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
     if (!items && !m_closeRequested) {
         // Dragged from the trash, a network folder or a web page: the message names the item.
         if (const std::optional<QByteArray> item = FirstNonLocalItem(data)) {
-            m_messages.showInformation(NoFileListText + QLatin1Char('\r') + NonLocalItemLine(*item));
+            m_messages.showInformation(NoFileListDropMessage(*item));
             return;
         }
     }
@@ -481,7 +479,7 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
     if (m_closeRequested)
         return;
     if (!items) {
-        m_messages.showInformation(NoFileListText);
+        m_messages.showInformation(NoFileListDropMessage());
         return;
     }
 
@@ -501,7 +499,7 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
         m_image->setBorder(false);
         QApplication::restoreOverrideCursor();
         if (outcome.outOfMemory && !m_closeRequested)
-            m_messages.showMessage(OutOfMemoryMessage() + OutOfMemoryNote);
+            m_messages.showMessage(OutOfMemoryDropMessage());
         return;
     }
     m_beep.beep();

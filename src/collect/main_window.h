@@ -1,7 +1,7 @@
 #pragma once
 
 #include "collect/dropprocessor.h"
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 
 #include <QPixmap>
 #include <QTimer>
@@ -156,6 +156,7 @@ private:
         explicit NonEmptyClipboard(ClipboardSink& clipboard) : m_clipboard(clipboard) {}
         bool setText(std::string text) override;
         bool setTextInPieces(std::size_t size, const TextPieces& pieces) override;
+        int lastError() const override { return m_clipboard.lastError(); }
 
     private:
         ClipboardSink& m_clipboard;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/question.h"
+#include "platform/qt/question.h"
 
 #include <QPointer>
 #include <functional>

@@ -2,8 +2,7 @@
 
 #include "common/formattext.h"
 #include "namfex_version.h"
-#include "platform/question.h"
-#include "platform/shell.h"
+#include "platform/services.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 #include "common/identity.h"
 #include "common/window_placement.h"
 #include "dialogs/clickablepicture.h"
-#include "platform/displaytext.h"
-#include "platform/windowsystem.h"
+#include "platform/qt/displaytext.h"
+#include "platform/qt/windowsystem.h"
 
 #include <QApplication>
 #include <QFrame>

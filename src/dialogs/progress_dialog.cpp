@@ -2,7 +2,7 @@
 
 #include "common/identity.h"
 #include "common/window_placement.h"
-#include "platform/windowsystem.h"
+#include "platform/qt/windowsystem.h"
 
 #include <QLabel>
 #include <QLocale>

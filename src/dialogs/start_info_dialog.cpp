@@ -3,9 +3,9 @@
 #include "common/formattext.h"
 #include "common/identity.h"
 #include "options/settingsstore.h"
-#include "platform/displaytext.h"
-#include "platform/qtservices.h"
-#include "platform/windowsystem.h"
+#include "platform/qt/displaytext.h"
+#include "platform/qt/qtservices.h"
+#include "platform/qt/windowsystem.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "options/optionpersistence.h"
 #include "options/optionset.h"
-#include "platform/windowsystem.h"
+#include "platform/qt/windowsystem.h"
 
 namespace namfex {
 

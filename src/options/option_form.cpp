@@ -5,8 +5,8 @@
 #include "common/identity.h"
 #include "dialogs/clickablepicture.h"
 #include "options/settingsstore.h"
-#include "platform/displaytext.h"
-#include "platform/windowsystem.h"
+#include "platform/qt/displaytext.h"
+#include "platform/qt/windowsystem.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -50,11 +50,27 @@ enum class HolderStart {
     Failed,    // the holder is missing, could not be started or did not take the clipboard
 };
 
+// Why a holder is not serving (see dropmessages.h for the words).
+enum class HolderFailure {
+    None,
+    Missing,      // there is no holder program
+    TextNotReady, // the text could not be handed to it
+    NotStarted,   // it could not be started; code: the error number
+    NoAnswer,     // it did not answer in time and was killed
+    EndedOddly,   // it ended in a way that could not be told
+    Signalled,    // a signal ended it; code: the signal
+    NoDisplay,    // it reached no X display
+    NotTaken,     // the X server did not give it the clipboard
+    BadInput,     // it could not read the text
+    Exited,       // it ended at once; code: its exit status
+};
+
 struct HolderStarted
 {
     HolderStart result = HolderStart::Failed;
-    pid_t pid = -1;  // the serving holder (a session of its own), or -1
-    std::string why; // with Failed: what went wrong, one German sentence
+    pid_t pid = -1; // the serving holder (a session of its own), or -1
+    HolderFailure why = HolderFailure::None;
+    int code = 0; // the error number, signal or exit status that goes with `why`
 };
 
 // How long a holder gets to own the clipboard; one that has not by then is killed.

@@ -157,10 +157,6 @@ std::int64_t coarseMilliseconds();
 // The operating system's file system.
 FileSystem& systemFileSystem();
 
-// What an error number of the system means, in German words that fit after a path
-// ("Zugriff verweigert"); a number without its own words is named ("Systemfehler Nr. 71").
-std::string errorText(int code);
-
 // The process's working folder as the system gives it (its bytes, not decoded); empty when it
 // cannot be read.
 std::string workingFolder();

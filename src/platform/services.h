@@ -33,6 +33,10 @@ public:
         });
         return complete && setText(std::move(text));
     }
+
+    // The system's error number of the last placing that failed; 0 when there is none to tell
+    // (a window system's clipboard gives none).
+    virtual int lastError() const { return 0; }
 };
 
 // Shows a message to the user and returns when the user has seen it.
@@ -82,6 +86,25 @@ public:
     virtual State feed(std::string_view bytes) = 0;
     // Called once for a complete request after its sender has been answered: hands it on.
     virtual void take() = 0;
+};
+
+// Asks the user a question that is answered with OK or Cancel, and waits for the answer.
+class QuestionSink
+{
+public:
+    virtual ~QuestionSink() = default;
+    // True when the user answers OK; Cancel, Esc or the close box give false.
+    virtual bool ask(const QString& text) = 0;
+};
+
+// Hands documents and web addresses to the desktop, which opens them with the user's
+// default program. Returns at once; a target nothing can open is dropped silently.
+class DocumentOpener
+{
+public:
+    virtual ~DocumentOpener() = default;
+    // target: a local file path or a web address.
+    virtual void open(const QString& target) = 0;
 };
 
 // For callers without a window: nothing to serve, never abandoned.

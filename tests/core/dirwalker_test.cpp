@@ -570,6 +570,55 @@ TEST(DirectoryWalkerTest, StragglersNeverExceedTheLimitOfWorkers)
     EXPECT_EQ(fs.held(), 64);
 }
 
+// However few directories the walk may hold open, it opens sub-directories through the ones
+// it holds, never has more open than it may, closes each handle once and none in use, and
+// lists the same as a walk that holds nothing: when the budget is reached the directory used
+// longest ago goes, and its sub-directories are opened by their paths.
+TEST(DirectoryWalkerTest, HandleBudgetIsKeptAndChangesNothingListed)
+{
+    FakeFileSystem fs{"/R/"};
+    for (int a = 0; a < 6; ++a) {
+        const std::string top = "/R/a" + std::to_string(a);
+        fs.add(top + "/");
+        fs.add(top + "/f");
+        for (int b = 0; b < 4; ++b) {
+            const std::string middle = top + "/b" + std::to_string(b);
+            fs.add(middle + "/");
+            fs.add(middle + "/g");
+            for (int c = 0; c < 3; ++c) {
+                fs.add(middle + "/c" + std::to_string(c) + "/");
+                fs.add(middle + "/c" + std::to_string(c) + "/h");
+            }
+        }
+    }
+    test::CountingYield referenceYield;
+    DirectoryWalker reference(fs, referenceYield);
+    reference.setHelperThreads(0);
+    reference.WalkDirectory("/R", true, false);
+    ASSERT_EQ(reference.FoundFiles().size(), 6u + 24u + 72u);
+
+    fs.giveHandles();
+    for (const int budget : {2, 3, 4, 9, 1024}) {
+        for (const int helpers : {0, 1, 8, -1}) {
+            SCOPED_TRACE("budget " + std::to_string(budget) + ", helpers " + std::to_string(helpers));
+            fs.setHandleBudget(budget);
+            fs.mostOpenHandles = 0;
+            fs.openedThroughParent = 0;
+            test::CountingYield yield;
+            DirectoryWalker walker(fs, yield);
+            walker.setHelperThreads(helpers);
+            const WalkOutcome outcome = walker.WalkDirectory("/R", true, false);
+            EXPECT_TRUE(outcome.failures.empty());
+            EXPECT_EQ(toVector(walker.FoundFiles()), toVector(reference.FoundFiles()));
+            EXPECT_EQ(toVector(walker.FoundDirs()), toVector(reference.FoundDirs()));
+            EXPECT_EQ(fs.openHandles(), 0u);
+            EXPECT_EQ(fs.badHandleUses, 0);
+            EXPECT_LE(fs.mostOpenHandles, std::size_t(budget));
+            EXPECT_GT(fs.openedThroughParent, 0);
+        }
+    }
+}
+
 TEST(DirectoryWalkerTest, RealTreeWithLinksAndWeirdNames)
 {
     TempTree tree{"d/",

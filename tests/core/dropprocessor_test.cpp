@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <set>
 
@@ -270,9 +271,10 @@ TEST_F(DropProcessorTest, FailuresAreCollectedAndTheRestIsProcessed)
 TEST_F(DropProcessorTest, RefusedClipboardIsReported)
 {
     m_clipboard.refuse = true;
+    m_clipboard.error = ENOSPC;
     drop(FullUnsortedFiles, "", {"/top.txt"});
     ASSERT_EQ(m_outcome.failures.size(), 1u);
-    EXPECT_EQ(m_outcome.failures[0].kind, Failure::Kind::Clipboard);
+    EXPECT_EQ(m_outcome.failures[0], (Failure{Failure::Kind::Clipboard, {}, FsError::Other, ENOSPC}));
 }
 
 TEST_F(DropProcessorTest, AbandonedDropLeavesTheClipboardUntouched)

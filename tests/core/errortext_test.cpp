@@ -1,4 +1,4 @@
-// The system's errors, told in German within the drop's messages.
+// The system's errors and the failures of the list's way out, told in German within the messages.
 
 #include "collect/dropmessages.h"
 #include "platform/filesystem.h"
@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 
 using namespace namfex;
 
@@ -66,6 +67,49 @@ TEST(ErrorTextTest, FailureLinesNameThePathAndTheReason)
         SCOPED_TRACE(c.line);
         EXPECT_EQ(FailureLine(c.failure).toStdString(), c.line);
     }
+}
+
+TEST(ErrorTextTest, ClipboardFailuresOfTheListProgramNameTheirReason)
+{
+    const Failure output{Failure::Kind::Clipboard, {}, FsError::Other, ENOSPC};
+    EXPECT_EQ(ListNotWrittenLine(output, false).toStdString(),
+              "Die Liste konnte nicht ausgegeben werden (kein Speicherplatz mehr frei)");
+    EXPECT_EQ(ListNotWrittenLine(output, true).toStdString(), "Die Liste konnte nicht zusammengestellt werden.");
+}
+
+TEST(ErrorTextTest, HolderFailuresNameTheHolderAndWhy)
+{
+    const struct
+    {
+        HolderStarted started;
+        const char* text;
+    } cases[] = {
+        {{HolderStart::Failed, -1, HolderFailure::Missing},
+         "Das Hilfsprogramm namfex-clipboard fehlt oder ist nicht ausführbar."},
+        {{HolderStart::Failed, -1, HolderFailure::TextNotReady},
+         "Die Liste konnte nicht für namfex-clipboard bereitgelegt werden."},
+        {{HolderStart::Failed, -1, HolderFailure::NotStarted, EACCES},
+         "namfex-clipboard konnte nicht gestartet werden (Zugriff verweigert)."},
+        {{HolderStart::Failed, -1, HolderFailure::NoAnswer},
+         "namfex-clipboard hat nicht rechtzeitig geantwortet und wurde deshalb beendet."},
+        {{HolderStart::Failed, -1, HolderFailure::EndedOddly},
+         "namfex-clipboard hat sich auf unbekannte Weise beendet."},
+        {{HolderStart::Failed, -1, HolderFailure::Signalled, 9}, "namfex-clipboard wurde durch das Signal 9 beendet."},
+        {{HolderStart::NoDisplay, -1, HolderFailure::NoDisplay}, "namfex-clipboard erreicht keine X-Anzeige."},
+        {{HolderStart::Failed, -1, HolderFailure::NotTaken}, "namfex-clipboard hat die Zwischenablage nicht erhalten."},
+        {{HolderStart::Failed, -1, HolderFailure::BadInput}, "namfex-clipboard konnte die Liste nicht lesen."},
+        {{HolderStart::Failed, -1, HolderFailure::Exited, 7},
+         "namfex-clipboard hat sich sofort beendet (Rückgabewert 7)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(HolderFailureText(c.started).toStdString(), c.text);
+    }
+    EXPECT_EQ(HolderFailedMessage(cases[0].started).toStdString(),
+              std::string("Die Liste konnte nicht in die Zwischenablage gestellt werden: ") + cases[0].text);
+    EXPECT_EQ(ListNotKeptMessage(cases[2].started).toStdString(),
+              std::string("Die Liste konnte nicht in der Zwischenablage gehalten werden: ") + cases[2].text +
+                  " Sie ist nach dem Beenden nicht mehr verfügbar.");
 }
 
 } // namespace

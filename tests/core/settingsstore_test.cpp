@@ -1,6 +1,6 @@
 #include "options/optionpersistence.h"
 #include "options/settingsstore.h"
-#include "platform/settingsbackend.h"
+#include "platform/posix/filesettingsbackend.h"
 
 #include "support/fifotrap.h"
 #include "support/settingsfile.h"
@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,16 +20,11 @@ using namespace namfex;
 
 namespace {
 
-// Points the per-user configuration at a fresh temporary folder for one test.
+// The settings file below a fresh temporary configuration folder for one test.
 class SettingsStoreTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        ::setenv("XDG_CONFIG_HOME", m_home.path().toLocal8Bit().constData(), 1);
-        ::setenv("HOME", m_home.path().toLocal8Bit().constData(), 1);
-    }
+    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
     QString settingsFile() const { return namfex::test::settingsFileIn(m_home.path()); }
 
     QTemporaryDir m_home;
@@ -38,7 +32,7 @@ protected:
 
 TEST_F(SettingsStoreTest, MissingKeyGivesTheDefault)
 {
-    QtSettingsBackend backend;
+    FileSettingsBackend backend(settingsFile());
     SettingsStore store(backend);
     EXPECT_EQ(store.ReadValue(SettingsKey::Top, SettingsDefault::Position), QStringLiteral("-1"));
     EXPECT_EQ(store.ReadValue(SettingsKey::HintPrefix + QStringLiteral("100")), QString());
@@ -47,7 +41,7 @@ TEST_F(SettingsStoreTest, MissingKeyGivesTheDefault)
 
 TEST_F(SettingsStoreTest, ExistingEmptyValueIsEmptyNotTheDefault)
 {
-    QtSettingsBackend backend;
+    FileSettingsBackend backend(settingsFile());
     SettingsStore store(backend);
     ASSERT_TRUE(store.SaveValue(SettingsKey::Options, QString()));
     EXPECT_EQ(store.ReadValue(SettingsKey::Options, QStringLiteral("01010101000110")), QString());
@@ -58,7 +52,7 @@ TEST_F(SettingsStoreTest, ExistingEmptyValueIsEmptyNotTheDefault)
 TEST_F(SettingsStoreTest, SavedValueIsOnDiskAtOnceAndReadByAFreshStore)
 {
     {
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(settingsFile());
         SettingsStore store(backend);
         ASSERT_TRUE(store.SaveValue(SettingsKey::Mask, QStringLiteral(" .doc, Rechnung; ä")));
         ASSERT_TRUE(store.SaveValue(SettingsKey::Top, 1234.0));
@@ -70,7 +64,7 @@ TEST_F(SettingsStoreTest, SavedValueIsOnDiskAtOnceAndReadByAFreshStore)
         EXPECT_TRUE(content.contains("_Top=1234")) << content.constData();
         EXPECT_TRUE(content.contains("_Left=-15")) << content.constData();
     }
-    QtSettingsBackend fresh;
+    FileSettingsBackend fresh(settingsFile());
     SettingsStore store(fresh);
     EXPECT_EQ(store.ReadValue(SettingsKey::Mask), QStringLiteral(" .doc, Rechnung; ä"));
     EXPECT_EQ(store.ReadValue(SettingsKey::Top), QStringLiteral("1234"));
@@ -80,7 +74,7 @@ TEST_F(SettingsStoreTest, SavedValueIsOnDiskAtOnceAndReadByAFreshStore)
 
 TEST_F(SettingsStoreTest, StoredOptionsFallBackToDefaultsOnFirstRun)
 {
-    QtSettingsBackend backend;
+    FileSettingsBackend backend(settingsFile());
     SettingsStore store(backend);
     OptionSet options = ReadStoredOptions(store);
     EXPECT_EQ(BuildOptionText(options.flags), QStringLiteral("01010101000110"));
@@ -100,8 +94,7 @@ TEST_F(SettingsStoreTest, UnwritableStoreReportsFailure)
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ::setenv("XDG_CONFIG_HOME", blocker.toLocal8Bit().constData(), 1);
-    QtSettingsBackend backend;
+    FileSettingsBackend backend(test::settingsFileIn(blocker));
     SettingsStore store(backend);
     EXPECT_FALSE(store.SaveValue(SettingsKey::Mask, QStringLiteral("x")));
     EXPECT_EQ(store.ReadValue(SettingsKey::Mask, QStringLiteral("default")), QStringLiteral("default"));
@@ -114,7 +107,7 @@ TEST_F(SettingsStoreTest, OnlyARegularFileIsReadOrWritten)
     const std::string path = settingsFile().toStdString();
     ASSERT_TRUE(QDir().mkpath(m_home.path() + QStringLiteral("/Quorvel Software")));
     const auto checkDefaultsAndNoSave = [&] {
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(settingsFile());
         SettingsStore store(backend);
         EXPECT_EQ(store.ReadValue(SettingsKey::Options, QStringLiteral("default")), QStringLiteral("default"));
         EXPECT_EQ(ReadStoredOptions(store).flags, ParseOptionText(QString::fromLatin1(DefaultOptionText)));
@@ -170,7 +163,7 @@ TEST_F(SettingsStoreTest, ALinkToARegularFileIsTheStore)
     file.close();
     ASSERT_TRUE(QDir().mkpath(m_home.path() + QStringLiteral("/Quorvel Software")));
     ASSERT_TRUE(QFile::link(target, settingsFile()));
-    QtSettingsBackend backend;
+    FileSettingsBackend backend(settingsFile());
     SettingsStore store(backend);
     EXPECT_EQ(store.ReadValue(SettingsKey::Mask), QStringLiteral(".pdf"));
     EXPECT_TRUE(store.SaveValue(SettingsKey::Options, QStringLiteral("10100011000110")));

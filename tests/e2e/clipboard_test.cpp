@@ -6,8 +6,8 @@
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
-#include "platform/clipboardkeeper.h"
-#include "platform/settingsbackend.h"
+#include "platform/posix/filesettingsbackend.h"
+#include "platform/x11/clipboardkeeper.h"
 #include "support/manexamples.h"
 #include "support/temptree.h"
 #include "support/xdesktop.h"
@@ -250,7 +250,7 @@ private slots:
     {
         // Both hints switched off, so that nothing waits for a click; the test options.
         QFile::remove(QDir::homePath() + QStringLiteral("/.config/Quorvel Software/Namfex!.conf"));
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(UserSettingsPath());
         SettingsStore settings(backend);
         QVERIFY(settings.SaveValue(QStringLiteral("_SID100"), VersionLabel(VersionBare)));
         QVERIFY(settings.SaveValue(QStringLiteral("_SID200"), VersionLabel(VersionBare)));
@@ -447,7 +447,7 @@ private slots:
         const QByteArray expected = listOf(paths);
         QVERIFY(!expected.isEmpty());
         if (state == QLatin1String("hint")) {
-            QtSettingsBackend backend;
+            FileSettingsBackend backend(UserSettingsPath());
             QVERIFY(SettingsStore(backend).SaveValue(QStringLiteral("_SID200"), QString()));
         }
         const QString large =
@@ -824,7 +824,7 @@ private slots:
         }
         const auto removeDocuments = qScopeGuard([&] { QDir(documents).removeRecursively(); });
         if (defaultOptions) {
-            QtSettingsBackend backend;
+            FileSettingsBackend backend(UserSettingsPath());
             SettingsStore settings(backend);
             // Sorted, without path, file names only, case unchanged, sub-folders walked.
             QVERIFY(settings.SaveValue(QStringLiteral("Options"), QStringLiteral("01010101000110")));

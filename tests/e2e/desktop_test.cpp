@@ -5,8 +5,8 @@
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
-#include "platform/canberrasound.h"
-#include "platform/settingsbackend.h"
+#include "platform/posix/canberrasound.h"
+#include "platform/posix/filesettingsbackend.h"
 #include "support/settingsfile.h"
 #include "support/temptree.h"
 #include "support/xdesktop.h"
@@ -231,7 +231,7 @@ class DesktopTest : public QObject
 
     static void showHint(const QString& id)
     {
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(UserSettingsPath());
         QVERIFY(SettingsStore(backend).SaveValue(QStringLiteral("_SID") + id, QString()));
     }
 
@@ -271,7 +271,7 @@ class DesktopTest : public QObject
 
     QString stored(const QString& key)
     {
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(UserSettingsPath());
         return SettingsStore(backend).ReadValue(key);
     }
 
@@ -320,7 +320,7 @@ private slots:
     {
         // Both hints switched off for this version, so that nothing waits for a click.
         QFile::remove(test::settingsFileIn(QDir::homePath() + QStringLiteral("/.config")));
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(UserSettingsPath());
         SettingsStore settings(backend);
         QVERIFY(settings.SaveValue(QStringLiteral("_SID100"), VersionLabel(VersionBare)));
         QVERIFY(settings.SaveValue(QStringLiteral("_SID200"), VersionLabel(VersionBare)));

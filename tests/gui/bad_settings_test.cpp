@@ -6,7 +6,7 @@
 #include "options/optionset.h"
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
-#include "platform/settingsbackend.h"
+#include "platform/posix/filesettingsbackend.h"
 #include "support/fifotrap.h"
 #include "support/settingsfile.h"
 #include "support/windowfakes.h"
@@ -24,7 +24,7 @@ class BadSettingsTest : public QObject, protected WindowFixture
     Q_OBJECT
 
     QTemporaryDir m_config;
-    QtSettingsBackend m_backend;
+    FileSettingsBackend m_backend{test::settingsFileIn(m_config.path())};
     SettingsStore m_settings{m_backend};
 
     QString settingsFile() const { return test::settingsFileIn(m_config.path()); }
@@ -40,11 +40,7 @@ class BadSettingsTest : public QObject, protected WindowFixture
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    }
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
     void init()
     {

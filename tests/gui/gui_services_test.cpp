@@ -1,6 +1,6 @@
 #include "gui/guitestmain.h"
-#include "platform/canberrasound.h"
-#include "platform/qtservices.h"
+#include "platform/posix/canberrasound.h"
+#include "platform/qt/qtservices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "common/help.h"
 #include "gui/guitestmain.h"
 #include "namfex_version.h"
-#include "platform/question.h"
+#include "platform/qt/question.h"
 #include "support/guirecorders.h"
 #include "support/temptree.h"
 

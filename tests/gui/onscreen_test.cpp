@@ -12,7 +12,7 @@
 #include "options/optionset.h"
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 #include "support/guirecorders.h"
 #include "support/windowfakes.h"
 

@@ -4,8 +4,8 @@
 #include "options/option_form.h"
 #include "options/optionpersistence.h"
 #include "options/settingsstore.h"
-#include "platform/settingsbackend.h"
-#include "platform/windowsystem.h"
+#include "platform/posix/filesettingsbackend.h"
+#include "platform/qt/windowsystem.h"
 #include "support/guirecorders.h"
 #include "support/settingsfile.h"
 
@@ -92,15 +92,12 @@ private slots:
         QFile::remove(settingsFile());
     }
 
-    void cleanup()
-    {
-        m_main.reset();
-    }
+    void cleanup() { m_main.reset(); }
 
     void firstRunOpensWithTheDefaultsAndWritesNothing()
     {
         // The real per-user store, empty: what a first start reads.
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(settingsFile());
         SettingsStore store(backend);
         OptionSet options = ReadStoredOptions(store);
         OptionForm form(options, store, m_main.get(), m_opener);
@@ -325,7 +322,7 @@ private slots:
 
     void optionsReachTheRealStore()
     {
-        QtSettingsBackend backend;
+        FileSettingsBackend backend(settingsFile());
         SettingsStore store(backend);
         OptionSet options = ReadStoredOptions(store);
         OptionForm form(options, store, m_main.get(), m_opener);

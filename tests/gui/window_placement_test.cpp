@@ -1,7 +1,7 @@
 #include "common/window_placement.h"
 #include "gui/guitestmain.h"
 #include "options/settingsstore.h"
-#include "platform/windowsystem.h"
+#include "platform/qt/windowsystem.h"
 #include "support/windowfakes.h"
 
 #include <QScreen>

@@ -182,7 +182,12 @@ public:
         std::lock_guard lock(m_handleMutex);
         return m_openHandles.size();
     }
-    std::atomic<int> badHandleUses = 0; // handles closed twice, or used after they were closed
+    std::atomic<int> badHandleUses = 0;       // handles closed twice, or used after they were closed
+    std::size_t mostOpenHandles = 0;          // the most handles that were open at once; guarded
+    std::atomic<int> openedThroughParent = 0; // listings that opened their directory through a held parent
+    // How many directories the walker may hold open or be listing at once.
+    void setHandleBudget(int budget) { m_handleBudget = budget; }
+    int handleBudget() override { return m_handleBudget; }
 
     // Counted atomically: the walker calls from more than one thread.
     std::atomic<int> attributeReads = 0;
@@ -225,6 +230,7 @@ public:
             std::lock_guard lock(m_handleMutex);
             if (!m_openHandles.contains(parent))
                 ++badHandleUses;
+            ++openedThroughParent;
         }
         out.clear();
         out.id = {};
@@ -246,6 +252,7 @@ public:
             std::lock_guard lock(m_handleMutex);
             *held = ++m_lastHandle;
             m_openHandles.insert(*held);
+            mostOpenHandles = std::max(mostOpenHandles, m_openHandles.size());
         }
         if (gate && !gate->readEntries(out.id))
             return FsError::None;
@@ -397,6 +404,7 @@ private:
     std::uint64_t m_lastInode = 0;
 
     bool m_givesHandles = false;
+    int m_handleBudget = 1024;
     std::mutex m_handleMutex;
     std::set<DirHandle> m_openHandles; // guarded by m_handleMutex
     DirHandle m_lastHandle = 0;        // guarded

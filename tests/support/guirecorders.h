@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/question.h"
+#include "platform/qt/question.h"
+#include "platform/qt/shell.h"
 #include "platform/settingsbackend.h"
-#include "platform/shell.h"
 
 #include <QMap>
 #include <QPair>

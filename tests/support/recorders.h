@@ -22,6 +22,8 @@ public:
     std::optional<std::string> text;
     int writes = 0;
     bool refuse = false;
+    int error = 0; // the error number a refusal gives
+    int lastError() const override { return refuse ? error : 0; }
 };
 
 class RecordingMessages final : public MessageSink

@@ -2,7 +2,7 @@
 
 #include "collect/main_window.h"
 #include "options/optionset.h"
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 #include "platform/services.h"
 #include "platform/settingsbackend.h"
 

@@ -1,6 +1,6 @@
-#include "platform/question.h"
+#include "platform/qt/question.h"
 
-#include "platform/displaytext.h"
+#include "platform/qt/displaytext.h"
 
 #include <QMessageBox>
 

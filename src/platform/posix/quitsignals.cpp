@@ -1,4 +1,4 @@
-#include "platform/quitsignals.h"
+#include "platform/posix/quitsignals.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "platform/windowsystem.h"
+#include "platform/qt/windowsystem.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,7 +9,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <xcb/xcb.h>
 
 namespace namfex {
 namespace Twips {
@@ -191,33 +190,6 @@ bool HandleDialogKey(QKeyEvent* event, QWidget* dialog)
     }
     event->accept();
     return true;
-}
-
-void PreferX11OnWayland()
-{
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-    const bool xwayland = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (wayland && xwayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-std::string DisplayProblem()
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return {};
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return "Keine grafische Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das Fenster "
-               "kann nicht geöffnet werden.";
-    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(probe) == 0;
-    xcb_disconnect(probe);
-    if (reachable)
-        return {};
-    return "Die X-Anzeige „" + display.toStdString() +
-           "“ (DISPLAY) ist nicht erreichbar: Das Fenster kann nicht "
-           "geöffnet werden.";
 }
 
 } // namespace namfex

@@ -1,7 +1,6 @@
-#include "platform/clipboardkeeper.h"
+#include "platform/x11/clipboardkeeper.h"
 
 #include "platform/clipboardholder.h"
-#include "platform/quitsignals.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
@@ -14,14 +13,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <optional>
 #include <poll.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -29,7 +24,7 @@ namespace namfex {
 
 namespace {
 
-const QString TextFormat = QStringLiteral("text/plain");
+const QString TextFormat = QLatin1String(ClipboardKeeper::TextFormat);
 
 // How long Qt waits for the reader's next step of an incremental transfer before giving it up.
 constexpr int TransferStepMs = 5000;
@@ -459,7 +454,7 @@ ClipboardKeeper::Outcome ClipboardKeeper::keepAfterExit()
         } else if (clipboardOfAnother(m_watch->connection())) {
             outcome.kept = Kept::NotOurs;
         } else {
-            outcome.why = std::move(started.why);
+            outcome.holder = started;
         }
     }
     finishTransfers(text.size());
@@ -512,74 +507,6 @@ ClipboardKeeper::ManagerResult ClipboardKeeper::saveToManager(const QByteArray& 
         return ManagerResult::Serving;
     // A program of its own (not the manager's) copied something else: that stays.
     return link.sameClient(next, managerWindow) ? ManagerResult::NotKept : ManagerResult::Superseded;
-}
-
-int RunClipboardHolder(int argc, char** argv)
-{
-    // The text: the memory file on standard input is mapped, not copied.
-    struct stat input = {};
-    QByteArray text;
-    if (::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) && input.st_size > 0) {
-        void* mapped =
-            ::mmap(nullptr, static_cast<std::size_t>(input.st_size), PROT_READ, MAP_PRIVATE, STDIN_FILENO, 0);
-        if (mapped == MAP_FAILED)
-            return HolderBadInput;
-        text = QByteArray::fromRawData(static_cast<const char*>(mapped), static_cast<qsizetype>(input.st_size));
-    } else {
-        char buffer[65536];
-        ssize_t got;
-        while ((got = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<qsizetype>(got));
-        if (got < 0)
-            return HolderBadInput;
-    }
-    ::close(STDIN_FILENO);
-
-    // The clipboard is the X server's; without one there is nothing to hold (and Qt would abort).
-    xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(probe) == 0;
-    xcb_disconnect(probe);
-    if (!reachable)
-        return HolderNoDisplay;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    // It shows nothing, so it has nothing to say on the session bus (accessibility, desktop
-    // services); without a bus this also keeps it from trying to start one.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-
-    auto* data = new QMimeData;
-    data->setData(TextFormat, text);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setMimeData(data, QClipboard::Clipboard);
-    if (clipboard->mimeData(QClipboard::Clipboard) != data)
-        return HolderNotTaken;
-
-    // Ends as soon as another program owns the clipboard (with the X server gone Qt ends the
-    // program itself).
-    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
-            QCoreApplication::quit();
-    });
-    ClipboardKeeper keeper({});
-    QuitOnSignals quitOnSignals([] { QCoreApplication::quit(); });
-
-    const char ready = 1;
-    if (::write(STDOUT_FILENO, &ready, 1) != 1)
-        return HolderNotTaken;
-    // From now on it serves in the background: nothing it would say reaches the starter's
-    // terminal any more.
-    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (nowhere >= 0) {
-        ::dup2(nowhere, STDOUT_FILENO);
-        ::dup2(nowhere, STDERR_FILENO);
-        ::close(nowhere);
-    }
-
-    QGuiApplication::exec();
-    // A paste under way when the clipboard was taken over is served to its end.
-    keeper.finishTransfers(text.size());
-    return 0;
 }
 
 } // namespace namfex

@@ -1,7 +1,5 @@
 #include "platform/clipboardholder.h"
 
-#include "platform/filesystem.h"
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -26,11 +24,6 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-std::string holderName()
-{
-    return ClipboardHolderName;
-}
-
 // Collects a holder that did not come to serve: it gets until `deadline` to end by itself (it
 // may have closed its output a moment before it ends), then it is killed. Returns why it did
 // not serve.
@@ -48,24 +41,21 @@ HolderStarted collectHolder(pid_t pid, std::chrono::steady_clock::time_point dea
         ::kill(pid, SIGKILL);
         while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        return {HolderStart::Failed, -1,
-                holderName() + " hat nicht rechtzeitig geantwortet und wurde deshalb beendet."};
+        return {HolderStart::Failed, -1, HolderFailure::NoAnswer};
     }
     if (done != pid)
-        return {HolderStart::Failed, -1, holderName() + " hat sich auf unbekannte Weise beendet."};
+        return {HolderStart::Failed, -1, HolderFailure::EndedOddly};
     if (WIFSIGNALED(status))
-        return {HolderStart::Failed, -1,
-                holderName() + " wurde durch das Signal " + std::to_string(WTERMSIG(status)) + " beendet."};
+        return {HolderStart::Failed, -1, HolderFailure::Signalled, WTERMSIG(status)};
     switch (WEXITSTATUS(status)) {
     case HolderNoDisplay:
-        return {HolderStart::NoDisplay, -1, holderName() + " erreicht keine X-Anzeige."};
+        return {HolderStart::NoDisplay, -1, HolderFailure::NoDisplay};
     case HolderNotTaken:
-        return {HolderStart::Failed, -1, holderName() + " hat die Zwischenablage nicht erhalten."};
+        return {HolderStart::Failed, -1, HolderFailure::NotTaken};
     case HolderBadInput:
-        return {HolderStart::Failed, -1, holderName() + " konnte die Liste nicht lesen."};
+        return {HolderStart::Failed, -1, HolderFailure::BadInput};
     default:
-        return {HolderStart::Failed, -1,
-                holderName() + " hat sich sofort beendet (Rückgabewert " + std::to_string(WEXITSTATUS(status)) + ")."};
+        return {HolderStart::Failed, -1, HolderFailure::Exited, WEXITSTATUS(status)};
     }
 }
 
@@ -99,12 +89,12 @@ HolderStarted StartClipboardHolder(const std::string& program, const HolderText&
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     if (program.empty())
-        return {HolderStart::Failed, -1, "Das Hilfsprogramm " + holderName() + " fehlt oder ist nicht ausführbar."};
+        return {HolderStart::Failed, -1, HolderFailure::Missing};
     if (!text.ok() || ::lseek(text.fd(), 0, SEEK_SET) != 0)
-        return {HolderStart::Failed, -1, "Die Liste konnte nicht für " + holderName() + " bereitgelegt werden."};
+        return {HolderStart::Failed, -1, HolderFailure::TextNotReady};
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) {
-        return {HolderStart::Failed, -1, holderName() + " konnte nicht gestartet werden (" + errorText(errno) + ")."};
+        return {HolderStart::Failed, -1, HolderFailure::NotStarted, errno};
     }
 
     posix_spawn_file_actions_t files;
@@ -133,7 +123,7 @@ HolderStarted StartClipboardHolder(const std::string& program, const HolderText&
     closeFd(ready[1]);
     if (spawned != 0) {
         closeFd(ready[0]);
-        return {HolderStart::Failed, -1, holderName() + " konnte nicht gestartet werden (" + errorText(spawned) + ")."};
+        return {HolderStart::Failed, -1, HolderFailure::NotStarted, spawned};
     }
 
     // One byte once the holder owns the clipboard; the end of the pipe when it gave up.
@@ -154,7 +144,7 @@ HolderStarted StartClipboardHolder(const std::string& program, const HolderText&
     }
     closeFd(ready[0]);
     if (got == 1)
-        return {HolderStart::Serving, pid, {}};
+        return {HolderStart::Serving, pid};
     return collectHolder(pid, deadline, whileWaiting);
 }
 

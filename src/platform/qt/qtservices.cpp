@@ -1,9 +1,9 @@
-#include "platform/qtservices.h"
+#include "platform/qt/qtservices.h"
 
 #include "common/window_placement.h"
-#include "platform/displaytext.h"
-#include "platform/quitsignals.h"
-#include "platform/windowsystem.h"
+#include "platform/posix/quitsignals.h"
+#include "platform/qt/displaytext.h"
+#include "platform/qt/windowsystem.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clipboardholder.h"
+
 #include <QByteArray>
 #include <memory>
 #include <string>
@@ -29,7 +31,7 @@ public:
     struct Outcome
     {
         Kept kept = Kept::NotOurs;
-        std::string why; // with Lost: why the holder could not take it, one German sentence
+        HolderStarted holder; // with Lost: the holder's start, which says why it could not take it
     };
 
     // Watches the clipboard transfers of this process from now on. Create it after the
@@ -59,6 +61,8 @@ public:
     static constexpr qint64 ManagerKeepsAtMost = 16'000'000;
     // How much of the text is read back from the manager and compared with the list.
     static constexpr qint64 CheckedBytes = 4096;
+    // The MIME type of the list on the clipboard.
+    static constexpr char TextFormat[] = "text/plain";
 
 private:
     enum class ManagerResult {
@@ -71,11 +75,5 @@ private:
     std::string m_holderProgram;
     std::unique_ptr<TransferWatch> m_watch;
 };
-
-// The clipboard holder program: takes the clipboard with the text on its standard input,
-// reports on its standard output that it owns it, and serves it until another program takes
-// the clipboard, the X server goes away or a signal ends it. Returns the exit status
-// (HolderExit when it could not start serving).
-int RunClipboardHolder(int argc, char** argv);
 
 } // namespace namfex

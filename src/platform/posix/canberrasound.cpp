@@ -1,4 +1,4 @@
-#include "platform/canberrasound.h"
+#include "platform/posix/canberrasound.h"
 
 #include <QEventLoop>
 #include <QFile>

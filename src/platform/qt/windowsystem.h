@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <functional>
-#include <string>
 
 class QKeyEvent;
 class QWidget;
@@ -56,16 +55,5 @@ void WhenFramed(QWidget* window, std::function<void()> action);
 // The keys of the hint and info dialogs: Esc does nothing, Enter and Return press the push
 // button that has the focus, if one has. Returns whether the key was one of these.
 bool HandleDialogKey(QKeyEvent* event, QWidget* dialog);
-
-// On a Wayland session with XWayland present, asks Qt for its X11 platform: window positions
-// and the topmost band need it. Call before the application object exists; a platform chosen
-// explicitly (QT_QPA_PLATFORM) is kept.
-void PreferX11OnWayland();
-
-// Why no window can open here, as a German sentence; empty when there is a display to open.
-// A platform chosen explicitly (QT_QPA_PLATFORM) and a Wayland display are left to Qt; an X
-// display (DISPLAY) is tried by connecting to it once. Call before the application object
-// exists, which would end the program with its own message where no display answers.
-std::string DisplayProblem();
 
 } // namespace namfex

@@ -1,4 +1,4 @@
-#include "platform/instancechannel.h"
+#include "platform/posix/instancechannel.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/services.h"
+
 #include <QString>
 #include <memory>
 #include <utility>
@@ -8,15 +10,6 @@ class QMessageBox;
 class QWidget;
 
 namespace namfex {
-
-// Asks the user a question that is answered with OK or Cancel, and waits for the answer.
-class QuestionSink
-{
-public:
-    virtual ~QuestionSink() = default;
-    // True when the user answers OK; Cancel, Esc or the close box give false.
-    virtual bool ask(const QString& text) = 0;
-};
 
 // A question box with the given title, the information icon, OK and Cancel with OK as the
 // default button and Esc as Cancel, the text with its CRs shown as line breaks. Not yet shown.

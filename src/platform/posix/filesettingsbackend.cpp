@@ -1,4 +1,4 @@
-#include "platform/settingsbackend.h"
+#include "platform/posix/filesettingsbackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,36 +6,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <memory>
-
-#ifndef Q_OS_WIN
 #include <sys/stat.h>
-#endif
 
 namespace namfex {
 namespace {
-
-constexpr auto Organisation = "Quorvel Software";
-constexpr auto Application = "Namfex!";
-
-#ifdef Q_OS_WIN
-
-// The registry: nothing there can keep a read or a write waiting.
-std::unique_ptr<QSettings> openStore(bool)
-{
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, Organisation, Application);
-}
-
-#else
-
-// The user's settings file, where the system's own settings format keeps it.
-QString settingsPath()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.config");
-    return folder + QLatin1Char('/') + QLatin1String(Organisation) + QLatin1Char('/') + QLatin1String(Application) +
-           QStringLiteral(".conf");
-}
 
 enum class PathKind { Missing, RegularFile, Other };
 
@@ -53,9 +27,8 @@ PathKind kindOf(const QString& path)
 // is shown, a device or socket just as well. Anything else at that place, or at the place of
 // the lock file a save takes, leaves the store alone: reading gives the defaults and saving
 // fails. Only the user's own file is read, none shared by other programs or users.
-std::unique_ptr<QSettings> openStore(bool forSaving)
+std::unique_ptr<QSettings> openStore(const QString& path, bool forSaving)
 {
-    const QString path = settingsPath();
     const PathKind kind = kindOf(path);
     if (kind == PathKind::Other || (kind == PathKind::Missing && !forSaving))
         return nullptr;
@@ -64,13 +37,25 @@ std::unique_ptr<QSettings> openStore(bool forSaving)
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
-#endif
-
 } // namespace
 
-bool QtSettingsBackend::save(const QString& key, const QString& value)
+QString UserSettingsPath()
 {
-    const std::unique_ptr<QSettings> store = openStore(true);
+    // Where the system's own settings format keeps it.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    return SettingsPathIn(folder);
+}
+
+QString SettingsPathIn(const QString& configFolder)
+{
+    return configFolder + QStringLiteral("/Quorvel Software/Namfex!.conf");
+}
+
+bool FileSettingsBackend::save(const QString& key, const QString& value)
+{
+    const std::unique_ptr<QSettings> store = openStore(m_path, true);
     if (!store)
         return false;
     store->setValue(key, value);
@@ -78,9 +63,9 @@ bool QtSettingsBackend::save(const QString& key, const QString& value)
     return store->status() == QSettings::NoError;
 }
 
-std::optional<QString> QtSettingsBackend::read(const QString& key)
+std::optional<QString> FileSettingsBackend::read(const QString& key)
 {
-    const std::unique_ptr<QSettings> store = openStore(false);
+    const std::unique_ptr<QSettings> store = openStore(m_path, false);
     if (!store || !store->contains(key))
         return std::nullopt;
     const QVariant value = store->value(key);
