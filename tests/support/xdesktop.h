@@ -20,9 +20,6 @@ class XDesktop
 {
 public:
     static constexpr int WaitMs = 20000;
-    // How long the X server and the window manager get to come up: on a busy machine they
-    // take far longer than a step of a test.
-    static constexpr int StartMs = 90000;
 
     // The tools it needs; empty when all are installed, else the first one missing.
     static QString missingTool()
@@ -75,7 +72,7 @@ public:
                 server.waitForReadyRead(100);
                 return server.canReadLine();
             },
-            StartMs);
+            WaitMs);
     }
 
     // Reads the display number the server wrote and uses that display; returns the number.
@@ -89,7 +86,7 @@ public:
     // The display number can come a moment before the server takes every client.
     bool waitForClients()
     {
-        return QTest::qWaitFor([&] { return status(QStringLiteral("xprop"), {"-root"}) == 0; }, StartMs);
+        return QTest::qWaitFor([&] { return status(QStringLiteral("xprop"), {"-root"}) == 0; }, WaitMs);
     }
 
     QProcess& startWindowManager() { return startOnDesktop(QStringLiteral("openbox"), {"--sm-disable"}); }
@@ -100,7 +97,7 @@ public:
             [&] {
                 return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             },
-            StartMs);
+            WaitMs);
     }
 
     // Starts a program that belongs to the desktop, like a sound server; it runs until the
