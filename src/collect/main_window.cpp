@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 
 namespace namfex {
 namespace {
@@ -60,6 +61,12 @@ constexpr int ProgressIntervalMs = 250;
 constexpr int ButtonTextMargin = 3; // pixels between a button's caption and its border
 constexpr int ModalWaitMs = 200;
 constexpr int ReportedPathLength = 80; // characters of a path in the failure report; the details have all
+
+qint64 SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // A text shown as it is by the hint, which fills placeholders and expands escapes: "\" is
 // doubled and a digit after "%" escaped, so that neither is taken for formatting.
@@ -184,12 +191,14 @@ void DropImage::paintEvent(QPaintEvent*)
 MainWindow::MainWindow(MainWindowServices services)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_options(services.options), m_settings(services.settings), m_clipboard(services.clipboard),
-      m_messages(services.messages), m_sound(services.sound), m_beep(services.beep), m_dialogs(services.dialogs),
-      m_frame(new QGroupBox(QStringLiteral("Namen"), this)), m_image(new DropImage(m_frame)),
-      m_modalWait(new QTimer(this)), m_dropYield([this] { return m_closeRequested || m_cancelRequested; }),
-      m_soundYield({}, 0), m_processor(services.options, services.fileSystem, m_clipboard, m_messages, m_dropYield,
-                                       std::move(services.collationLocale))
+      m_options(services.options), m_settings(services.settings),
+      m_clock(services.clock ? std::move(services.clock) : SteadyMilliseconds), m_clipboard(services.clipboard),
+      m_messages(services.messages, m_clock), m_sound(services.sound), m_beep(services.beep),
+      m_dialogs(services.dialogs), m_frame(new QGroupBox(QStringLiteral("Namen"), this)),
+      m_image(new DropImage(m_frame)), m_modalWait(new QTimer(this)),
+      m_dropYield([this] { return m_closeRequested || m_cancelRequested; }), m_soundYield({}, 0),
+      m_processor(services.options, services.fileSystem, m_clipboard, m_messages, m_dropYield,
+                  std::move(services.collationLocale))
 {
     setObjectName(QStringLiteral("MainForm"));
     LoadWindowResources();
@@ -249,12 +258,11 @@ bool MainWindow::NonEmptyClipboard::setTextInPieces(std::size_t size, const Text
 
 void MainWindow::TimedMessages::timed(const std::function<void()>& show)
 {
-    QElapsedTimer waiting;
-    waiting.start();
+    const qint64 start = m_clock();
     ++m_showing;
     show();
     --m_showing;
-    m_waitedMs += waiting.elapsed();
+    m_waitedMs += m_clock() - start;
 }
 
 void MainWindow::TimedMessages::showMessage(const QString& text)
@@ -479,7 +487,7 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_dropYield.restart();
     m_cancelRequested = false;
-    m_dropClock.start();
+    m_dropStart = m_clock();
     m_messages.resetWaited();
     m_progressTimer.start();
     const DropOutcome outcome = m_processor.CollectDroppedNames(*items);
@@ -525,7 +533,7 @@ void MainWindow::updateProgress()
     if (!m_progress) {
         // The time a message waits for the user is no time the drop took; and the progress
         // window does not open behind a message.
-        if (m_dropClock.elapsed() - m_messages.waitedMs() < ShowProgressAfterMs || m_cancelRequested ||
+        if (m_clock() - m_dropStart - m_messages.waitedMs() < ShowProgressAfterMs || m_cancelRequested ||
             m_closeRequested || m_messages.showing() || QApplication::activeModalWidget())
             return;
         m_progress = std::make_unique<ProgressDialog>(this);

@@ -3,7 +3,6 @@
 #include "collect/dropprocessor.h"
 #include "platform/qt/qtservices.h"
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -80,6 +79,9 @@ struct MainWindowServices
     SystemBeep& beep;
     DialogRunner& dialogs;       // shows the hints modally
     std::string collationLocale; // the order of sorted lists
+    // The time in milliseconds on a scale that never goes back; it decides when a drop has run
+    // long enough to show its progress. Empty: the system's steady clock.
+    std::function<qint64()> clock = {};
 };
 
 // The program's main window: a frame "Namen" with the drop picture and the buttons
@@ -164,7 +166,10 @@ private:
     class TimedMessages final : public MessageSink
     {
     public:
-        explicit TimedMessages(MessageSink& messages) : m_messages(messages) {}
+        TimedMessages(MessageSink& messages, const std::function<qint64()>& clock)
+            : m_messages(messages), m_clock(clock)
+        {
+        }
         void showMessage(const QString& text) override;
         void showInformation(const QString& text) override;
         void showDetailedMessage(const QString& text, const QString& details) override;
@@ -176,6 +181,7 @@ private:
     private:
         void timed(const std::function<void()>& show);
         MessageSink& m_messages;
+        const std::function<qint64()>& m_clock;
         qint64 m_waitedMs = 0;
         int m_showing = 0;
     };
@@ -197,6 +203,7 @@ private:
 
     OptionSet& m_options;
     SettingsStore& m_settings;
+    std::function<qint64()> m_clock;
     NonEmptyClipboard m_clipboard;
     TimedMessages m_messages;
     SoundPlayer& m_sound;
@@ -216,7 +223,7 @@ private:
     bool m_closing = false;         // closing() has been sent
     bool m_cancelRequested = false; // by the progress window, for the running drop
     bool m_hintOpen = false;        // the confirmation of a drop waits for the user
-    QElapsedTimer m_dropClock;      // since the running drop began (messages waiting for the user not counted)
+    qint64 m_dropStart = 0;         // when the running drop began, on m_clock
     QTimer m_progressTimer;         // shows and updates the progress window, a few times a second
     std::unique_ptr<ProgressDialog> m_progress;
     std::deque<std::vector<std::string>> m_waitingPaths;

@@ -5,6 +5,7 @@
 #include "support/fakefilesystem.h"
 #include "support/optiontext.h"
 #include "support/recorders.h"
+#include "support/temptree.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 using namespace namfex;
 using namfex::test::FakeFileSystem;
+using namfex::test::manyFiles;
 
 namespace {
 
@@ -336,12 +338,9 @@ FakeFileSystem& largeTree()
 {
     static FakeFileSystem tree{"/R/"};
     if (tree.attributes("/R/Ordner 0").error != FsError::None) {
-        for (int d = 0; d < 60; ++d) {
-            const std::string folder = "/R/Ordner " + std::to_string(d);
-            tree.add(folder + "/");
-            for (int f = 0; f < 1000; ++f)
-                tree.add(folder + "/Datei mit einem recht langen Namen " + std::to_string(f) + ".txt");
-        }
+        manyFiles(
+            "/R/", 60, 1000, [](const std::string& entry) { tree.add(entry); }, "Ordner ",
+            "Datei mit einem recht langen Namen ");
     }
     return tree;
 }

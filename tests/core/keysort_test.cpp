@@ -13,13 +13,25 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <filesystem>
 #include <random>
+#include <set>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace namfex;
 
 namespace {
+
+// The ids of this process's threads.
+std::set<std::string> threadIds()
+{
+    std::set<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(task.path().filename().string());
+    return ids;
+}
 
 // Names that collation treats in every special way: case, umlauts and ß, accents (also
 // combining ones, also at the start of a name), dots,
@@ -177,26 +189,38 @@ TEST(KeySortTest, StoppedSortLeavesTheNamesAsTheyWere)
         }
     }
 
-    // Stopped from another thread after a while: keying, sorting the halves or merging them.
+    // Stopped from another thread while the sort runs: once the sort has started its first,
+    // second or third helper thread (keying, sorting the halves, merging them). Counted by the
+    // threads seen, not timed; wherever the stop lands, the outcome is one of the two clean ones.
     std::vector<std::string> names = mixedNames(300000, 5);
     for (std::size_t i = 0; i < names.size(); ++i)
         names[i] = "/home/anna/" + std::to_string(i % 97) + "/" + names[i];
     const std::vector<std::string_view> before = views(names);
     NameCollator collator("de_DE.UTF-8");
     int stoppedOnTheWay = 0;
-    for (const int delayMs : {0, 1, 3, 10, 30, 60, 120}) {
-        SCOPED_TRACE("stopped after " + std::to_string(delayMs) + " ms");
+    for (const std::size_t helper : {1, 2, 3}) {
+        SCOPED_TRACE("stopped once helper thread " + std::to_string(helper) + " has started");
         std::vector<std::string_view> list = before;
         std::atomic<bool> stop = false;
+        std::atomic<bool> returned = false;
+        const std::set<std::string> known = threadIds();
         std::jthread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            const std::string self = std::to_string(::gettid());
+            std::set<std::string> helpers;
+            while (helpers.size() < helper && !returned) {
+                for (const std::string& id : threadIds())
+                    if (id != self && !known.contains(id))
+                        helpers.insert(id);
+                std::this_thread::yield();
+            }
             stop = true;
         });
         const bool ended = collator.sort(list, 2, &stop);
+        returned = true;
         stopper.join();
         if (!ended) {
             EXPECT_EQ(list, before);
-            stoppedOnTheWay += delayMs > 0;
+            ++stoppedOnTheWay;
         } else {
             for (std::size_t i = 1; i < list.size(); ++i)
                 ASSERT_LE(collator.compare(list[i - 1], list[i]), 0) << "out of order at " << i;

@@ -16,12 +16,7 @@ TEST(LargeDropTest, HundredThousandFiles)
 {
     test::TempTree tree({}, test::TempTree::fastBase());
     constexpr int Folders = 100, FilesPerFolder = 1000;
-    for (int d = 0; d < Folders; ++d) {
-        const std::string folder = tree.path("ordner" + std::to_string(d));
-        std::filesystem::create_directory(folder);
-        for (int f = 0; f < FilesPerFolder; ++f)
-            std::ofstream(folder + "/datei" + std::to_string(f) + ".txt");
-    }
+    tree.addMany("", Folders, FilesPerFolder, "ordner", "datei");
     // The defaults: sorted bare file names, walked.
     const test::DiskDrop drop = test::dropOnDisk(DefaultOptionText, {tree.root()});
     EXPECT_TRUE(drop.outcome.failures.empty());

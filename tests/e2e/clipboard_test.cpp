@@ -21,8 +21,6 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -218,12 +216,7 @@ class ClipboardTest : public QObject
         if (!m_large) {
             m_large =
                 std::make_unique<test::TempTree>(std::initializer_list<std::string>{}, test::TempTree::fastBase());
-            for (int d = 0; d < 100; ++d) {
-                const std::string folder = m_large->path("Ordner " + std::to_string(d));
-                std::filesystem::create_directories(folder);
-                for (int f = 0; f < 1000; ++f)
-                    std::ofstream(folder + "/Datei " + std::to_string(f) + ".txt");
-            }
+            m_large->addMany("", 100, 1000);
         }
         return *m_large;
     }

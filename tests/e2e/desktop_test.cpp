@@ -7,8 +7,8 @@
 #include "options/settingsstore.h"
 #include "platform/posix/canberrasound.h"
 #include "platform/posix/filesettingsbackend.h"
-#include "support/temptree.h"
 #include "support/settingsfile.h"
+#include "support/temptree.h"
 #include "support/xdesktop.h"
 
 #include <QCoreApplication>
@@ -17,14 +17,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QUrl>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <unistd.h>
 
@@ -157,6 +155,60 @@ class DesktopTest : public QObject
         QCOMPARE(process.exitCode(), 0);
     }
 
+    // Starts Namfex! and waits for its main window, put in `mainWindow` (empty when none came).
+    QProcess& startWindow(QString& mainWindow)
+    {
+        QProcess& namfex = startNamfex();
+        mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        return namfex;
+    }
+
+    // Ends Namfex! with Alt+E in its main window, and waits until it has ended.
+    void endWithAltE(QProcess& namfex, const QString& mainWindow)
+    {
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // The barrier before a check that nothing happened: a start without paths, which the window
+    // answers once it has handled whatever reached it before (requests, drops, and what they
+    // set going from its event loop). It only brings the window to the front.
+    void windowHasCaughtUp() { handOver({}); }
+
+    // Starts Namfex! and hands it `file`; `mainWindow` is its main window once the file's list
+    // is on the clipboard (empty when it did not come).
+    QProcess& startWithListOf(const QString& file, QString& mainWindow)
+    {
+        QProcess& namfex = startWindow(mainWindow);
+        if (!mainWindow.isEmpty()) {
+            handOver({file});
+            if (!QTest::qWaitFor([&] { return clipboard() == listOf({file}); }, WaitMs))
+                mainWindow.clear();
+        }
+        return namfex;
+    }
+
+    // After requests that were to change nothing, a valid one for `folder` is handled in their
+    // turn: once its list is on the clipboard, whatever they could have started (a message, a
+    // list) has shown. The main window is then the only window of Namfex!, and is ended.
+    void validRequestThenEnd(const QString& folder, QProcess& namfex, const QString& mainWindow)
+    {
+        QCOMPARE(run(QStringLiteral(NAMFEX_HANDOVERCLIENT), {socketPath(), folder}).trimmed(), QByteArray("taken"));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
+        endWithAltE(namfex, mainWindow);
+    }
+
+    // Installs the program into `prefix`, as a package does; what the installation said when it
+    // failed, empty when it worked.
+    QByteArray install(const QString& prefix)
+    {
+        int status = -1;
+        const QByteArray log =
+            run(QStringLiteral(NAMFEX_CMAKE), {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix}, &status);
+        return status == 0 ? QByteArray() : log + "(installation failed)";
+    }
+
     // What a drop of the paths would put on the clipboard, as namfex-list prints it. Kept for
     // the test, so that a wait for the clipboard does not run namfex-list at every look.
     QByteArray listOf(const QStringList& paths)
@@ -278,8 +330,8 @@ private slots:
     {
         test::TempTree tree{"Ordner/Zeta.txt", "Ordner/beta.txt", "Ordner/Unter/Alpha.txt", "Ordner/größe.txt",
                             "Ordner/.versteckt/x.txt"};
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
 
         // Text that an editor drags as a move: refused while it hovers, so the editor keeps it.
@@ -299,8 +351,7 @@ private slots:
         const QByteArray expected = "Alpha.txt\r\nbeta.txt\r\ngröße.txt\r\nZeta.txt\r\n";
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
 
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
         QCOMPARE(namfex.exitCode(), 0);
         // The list stays after the program has ended, until another program copies.
         QCOMPARE(clipboard(), expected);
@@ -319,14 +370,9 @@ private slots:
     {
         test::TempTree tree({"klein/a.txt"}, test::TempTree::fastBase());
         const std::string large = tree.path("gross");
-        for (int d = 0; d < 250; ++d) {
-            const std::string folder = large + "/Ordner " + std::to_string(d);
-            std::filesystem::create_directories(folder);
-            for (int f = 0; f < 1000; ++f)
-                std::ofstream(folder + "/Datei " + std::to_string(f) + ".txt");
-        }
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        tree.addMany("gross", 250, 1000);
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
         QVERIFY(dragUntilTaken({QString::fromStdString(tree.path("klein"))}, mainWindow));
         const QByteArray earlier = "a.txt\r\n";
@@ -346,8 +392,7 @@ private slots:
         QCOMPARE(clipboard(), earlier);
         QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
 
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
         QCOMPARE(namfex.exitCode(), 0);
     }
 
@@ -355,8 +400,8 @@ private slots:
     // closes the main window only: the program ends when the About dialog is closed too.
     void aboutDialogCentredByItsFrameOutlivesTheMainWindow()
     {
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
         pressKeys(mainWindow, QStringLiteral("alt+i"));
         const QString about = waitForWindow(QStringLiteral("Namfex! - Info"));
@@ -382,15 +427,14 @@ private slots:
 
     void nextStartOpensWhereTheWindowWasClosed()
     {
-        QProcess& first = startNamfex();
-        QString window = waitForWindow(QStringLiteral("Namfex!"));
+        QString window;
+        QProcess& first = startWindow(window);
         QVERIFY(!window.isEmpty());
         // Not where it opened by default (1000 twips), so that the next start shows the stored place.
         run(QStringLiteral("xdotool"), {"windowmove", "--sync", window, "300", "200"});
         QTRY_COMPARE_WITH_TIMEOUT(clientPosition(window).x() > 250, true, WaitMs);
         const QPoint closedAt = clientPosition(window);
-        pressKeys(window, QStringLiteral("alt+e"));
-        QVERIFY(first.waitForFinished(WaitMs));
+        endWithAltE(first, window);
         const QString top = stored(QStringLiteral("_Top"));
         const QString left = stored(QStringLiteral("_Left"));
         QCOMPARE(left, QStringLiteral("4500")); // 300 pixels
@@ -399,8 +443,7 @@ private slots:
         QProcess& second = startNamfex();
         window = waitForWindow(QStringLiteral("Namfex!"));
         QTRY_COMPARE_WITH_TIMEOUT(clientPosition(window), closedAt, WaitMs);
-        pressKeys(window, QStringLiteral("alt+e"));
-        QVERIFY(second.waitForFinished(WaitMs));
+        endWithAltE(second, window);
         QCOMPARE(stored(QStringLiteral("_Top")), top);
         QCOMPARE(stored(QStringLiteral("_Left")), left);
     }
@@ -410,35 +453,34 @@ private slots:
     void installedProgramStartsFromItsLauncher()
     {
         QTemporaryDir prefix;
+        const QByteArray failed = install(prefix.path());
+        QVERIFY2(failed.isEmpty(), failed.constData());
         int status = -1;
-        const QByteArray log = run(QStringLiteral(NAMFEX_CMAKE),
-                                   {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
-        QVERIFY2(status == 0, log.constData());
 
         const QString root = prefix.path();
         for (const char* file :
              {"lib/namfex/namfex", "lib/namfex/namfex-clipboard", "lib/namfex/drop.WAV", "lib/namfex/hilfe/index.html",
-              "bin/namfex-list",
-              "share/applications/com.quorvel.Namfex.desktop", "share/metainfo/com.quorvel.Namfex.metainfo.xml",
-              "share/icons/hicolor/48x48/apps/namfex.png", "share/icons/hicolor/scalable/apps/namfex.svg",
-              "share/man/man1/namfex-list.1.gz", "share/man/man1/namfex.1.gz", "share/man/de/man1/namfex-list.1.gz",
-              "share/man/de/man1/namfex.1.gz", "share/doc/namfex/copyright", "share/doc/namfex/changelog.gz"})
+              "bin/namfex-list", "share/applications/com.quorvel.Namfex.desktop",
+              "share/metainfo/com.quorvel.Namfex.metainfo.xml", "share/icons/hicolor/48x48/apps/namfex.png",
+              "share/icons/hicolor/scalable/apps/namfex.svg", "share/man/man1/namfex-list.1.gz",
+              "share/man/man1/namfex.1.gz", "share/man/de/man1/namfex-list.1.gz", "share/man/de/man1/namfex.1.gz",
+              "share/doc/namfex/copyright", "share/doc/namfex/changelog.gz"})
             QVERIFY2(QFileInfo(root + '/' + QLatin1String(file)).isFile(), file);
         const QFileInfo launcher(root + QStringLiteral("/bin/namfex"));
         QVERIFY(launcher.isSymLink());
         QCOMPARE(launcher.symLinkTarget(), QFileInfo(root + QStringLiteral("/lib/namfex/namfex")).absoluteFilePath());
 
         if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
-            const QByteArray out = run(QStringLiteral("desktop-file-validate"),
-                                       {root + QStringLiteral("/share/applications/com.quorvel.Namfex.desktop")},
-                                       &status);
+            const QByteArray out =
+                run(QStringLiteral("desktop-file-validate"),
+                    {root + QStringLiteral("/share/applications/com.quorvel.Namfex.desktop")}, &status);
             QVERIFY2(status == 0 && out.trimmed().isEmpty(), out.constData());
         }
         if (!QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty()) {
-            const QByteArray out = run(QStringLiteral("appstreamcli"),
-                                       {"validate", "--no-net",
-                                        root + QStringLiteral("/share/metainfo/com.quorvel.Namfex.metainfo.xml")},
-                                       &status);
+            const QByteArray out =
+                run(QStringLiteral("appstreamcli"),
+                    {"validate", "--no-net", root + QStringLiteral("/share/metainfo/com.quorvel.Namfex.metainfo.xml")},
+                    &status);
             QVERIFY2(status == 0, out.constData());
         }
 
@@ -460,8 +502,7 @@ private slots:
         pressKeys(window, QStringLiteral("alt+h"));
         const QString expected = QUrl::fromLocalFile(root + QStringLiteral("/lib/namfex/hilfe/index.html")).toString();
         QTRY_COMPARE_WITH_TIMEOUT(readAll(opened), expected + '\n', WaitMs);
-        pressKeys(window, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, window);
     }
 
     // The launcher and the context-menu entries of Dolphin and Nemo are installed with the
@@ -470,10 +511,9 @@ private slots:
     void contextMenuEntriesCallTheWindow()
     {
         QTemporaryDir prefix;
+        const QByteArray failed = install(prefix.path());
+        QVERIFY2(failed.isEmpty(), failed.constData());
         int status = -1;
-        const QByteArray log =
-            run(QStringLiteral(NAMFEX_CMAKE), {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
-        QVERIFY2(status == 0, log.constData());
         const QString root = prefix.path() + QLatin1Char('/');
         const QString launcher = root + QStringLiteral("share/applications/com.quorvel.Namfex.desktop");
         const QString serviceMenu = root + QStringLiteral("share/kio/servicemenus/namfex.desktop");
@@ -501,8 +541,8 @@ private slots:
         test::TempTree tree{"Ordner mit Leerzeichen/b.txt", "Datei 1.txt"};
         const QStringList selection{QString::fromStdString(tree.path("Ordner mit Leerzeichen")),
                                     QString::fromStdString(tree.path("Datei 1.txt"))};
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
         for (const QString& entry : {launcher, serviceMenu, nemoAction}) {
             const QStringList exec = keys(entry).value(QStringLiteral("Exec"));
@@ -518,8 +558,7 @@ private slots:
                 QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf(selection), WaitMs);
             }
         }
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
     }
 
     // GNOME Files runs a script with the selected names as arguments, relative to the shown
@@ -550,8 +589,8 @@ private slots:
         QVERIFY(QFileInfo(script).isExecutable());
 
         test::TempTree tree{"Ordner/b.txt", "Datei 1.txt"};
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
         QProcess& selection = m_desktop->addProcess();
         QProcessEnvironment env = environment();
@@ -565,8 +604,7 @@ private slots:
             clipboard(),
             listOf({QString::fromStdString(tree.path("Ordner")), QString::fromStdString(tree.path("Datei 1.txt"))}),
             WaitMs);
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
     }
 
     // `namfex DIR FILE` with a window running: the running window puts exactly what a drop of
@@ -582,8 +620,8 @@ private slots:
         QVERIFY(expected.contains("a.txt") && expected.contains("Datei.txt") && !expected.contains("Anderes"));
         showHint(QStringLiteral("200"));
 
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
         handOver({QStringLiteral("Ordner"), file}, QFileInfo(folder).path());
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
@@ -602,8 +640,7 @@ private slots:
         QCOMPARE(clipboard(), listOf({file}));
         closeDialog(mainWindow);
 
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
     }
 
     // namfex's arguments are its own, Qt takes none of them: after "--" names that look like
@@ -618,8 +655,8 @@ private slots:
         const QByteArray expected = listOf({item("-reverse"), item("-style"), item("x.txt"), item("-datei")});
         QVERIFY(expected.contains("-reverse") && expected.contains("-style") && expected.contains("-datei"));
 
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
         handOver({"--", "-reverse", "-style", "x.txt", "-datei"}, folder);
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
@@ -645,8 +682,7 @@ private slots:
         closeDialog(mainWindow);
         QCOMPARE(clipboard(), listOf({item("-datei")}));
 
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
     }
 
     // With no window running, `namfex DIR FILE` opens the window, which shows its start hint
@@ -667,19 +703,16 @@ private slots:
         QStringList shown;
         QVERIFY(QTest::qWaitFor([&] { return (shown = windows(QStringLiteral("Namfex!"))).size() == 2; }, WaitMs));
         const QString mainWindow = windowWidth(shown[0]) < windowWidth(shown[1]) ? shown[0] : shown[1];
-        QTest::qWait(500);
+        // This window takes the paths of later starts at once; they wait behind its own.
+        handOver({items[1]});
         QCOMPARE(clipboard(), before); // the start hint comes first
         closeDialog(mainWindow);
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
         closeDialog(mainWindow); // the drop's hint
-        QCOMPARE(namfex.state(), QProcess::Running);
-
-        // This window now takes the paths of later starts.
-        handOver({items[1]});
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({items[1]}), WaitMs);
         closeDialog(mainWindow);
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        QCOMPARE(namfex.state(), QProcess::Running);
+        endWithAltE(namfex, mainWindow);
     }
 
     // A start without paths while a window runs brings that window to the front, restored if
@@ -688,8 +721,8 @@ private slots:
     {
         test::TempTree tree{"Datei.txt"};
         const QString file = QString::fromStdString(tree.path("Datei.txt"));
-        QProcess& first = startNamfex();
-        const QString firstWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString firstWindow;
+        QProcess& first = startWindow(firstWindow);
         QVERIFY(!firstWindow.isEmpty());
         const auto viewable = [&] {
             return run(QStringLiteral("xwininfo"), {"-id", firstWindow}).contains("Map State: IsViewable");
@@ -707,8 +740,7 @@ private slots:
         handOver({file});
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
         QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{firstWindow});
-        pressKeys(firstWindow, QStringLiteral("alt+e"));
-        QVERIFY(first.waitForFinished(WaitMs));
+        endWithAltE(first, firstWindow);
     }
 
     // While a drop runs (until its hint is closed) later starts are answered at once, and their
@@ -718,8 +750,8 @@ private slots:
         test::TempTree tree{"A/a.txt", "B/b.txt", "C/c.txt"};
         const auto item = [&](const char* name) { return QString::fromStdString(tree.path(name)); };
         showHint(QStringLiteral("200"));
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
 
         handOver({item("A")});
@@ -727,7 +759,7 @@ private slots:
         QVERIFY(!waitForDialog(mainWindow).isEmpty());
         handOver({item("B")});
         handOver({item("C")});
-        QTest::qWait(500);
+        windowHasCaughtUp();
         QCOMPARE(clipboard(), listOf({item("A")}));
         QCOMPARE(dialogsBesides(mainWindow).size(), 1);
 
@@ -737,10 +769,9 @@ private slots:
             QVERIFY(!waitForDialog(mainWindow).isEmpty());
         }
         closeDialog(mainWindow);
-        QTest::qWait(500);
+        windowHasCaughtUp();
         QVERIFY(dialogsBesides(mainWindow).isEmpty());
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
         QVERIFY(!QFileInfo::exists(socketPath())); // a window that ends takes its socket with it
     }
 
@@ -751,8 +782,8 @@ private slots:
         test::TempTree tree{"A/a.txt", "B/b.txt"};
         const auto item = [&](const char* name) { return QString::fromStdString(tree.path(name)); };
         showHint(QStringLiteral("200"));
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
         QVERIFY(!mainWindow.isEmpty());
 
         QVERIFY(dragUntilTaken({item("A")}, mainWindow));
@@ -760,13 +791,12 @@ private slots:
         QVERIFY(!waitForDialog(mainWindow).isEmpty());
         QCOMPARE(m_desktop->drag(QStringLiteral(NAMFEX_DRAGSOURCE), {item("B")}, mainWindow, PictureX, PictureY),
                  QByteArray("copy"));
-        QTest::qWait(500);
+        windowHasCaughtUp();
         QCOMPARE(clipboard(), listOf({item("A")})); // not before the confirmation is closed
         closeDialog(mainWindow);
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({item("B")}), WaitMs);
         closeDialog(mainWindow);
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
     }
 
     // A window that was killed leaves its socket file behind; the next start replaces it.
@@ -790,8 +820,7 @@ private slots:
         handOver({file});
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
         QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        endWithAltE(namfex, mainWindow);
     }
 
     // Only the window's own user can hand it paths. The socket lies in a folder of that user's
@@ -803,12 +832,10 @@ private slots:
         test::TempTree tree{"Ordner/b.txt", "Datei.txt"};
         const QString folder = QString::fromStdString(tree.path("Ordner"));
         const QString file = QString::fromStdString(tree.path("Datei.txt"));
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWithListOf(file, mainWindow);
         QVERIFY(!mainWindow.isEmpty());
-        handOver({file});
         const QByteArray before = listOf({file});
-        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), before, WaitMs);
 
         const QStringList asNobody{"--reuid=nobody",
                                    "--regid=nogroup",
@@ -830,14 +857,8 @@ private slots:
         QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(answer, QByteArray("refused"));
         QCOMPARE(clipboard(), before);
-
-        // The same request from the window's own user is taken. Requests are handled in turn: once
-        // its list is on the clipboard, whatever the refused one could have started has shown.
-        QCOMPARE(run(QStringLiteral(NAMFEX_HANDOVERCLIENT), {socketPath(), folder}).trimmed(), QByteArray("taken"));
-        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
-        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        // The same request from the window's own user is taken.
+        validRequestThenEnd(folder, namfex, mainWindow);
     }
 
     // What is not a well-formed list of paths is dropped: no clipboard change, no message, and
@@ -847,12 +868,10 @@ private slots:
         test::TempTree tree{"Ordner/b.txt", "Datei.txt"};
         const QString folder = QString::fromStdString(tree.path("Ordner"));
         const QString file = QString::fromStdString(tree.path("Datei.txt"));
-        QProcess& namfex = startNamfex();
-        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QString mainWindow;
+        QProcess& namfex = startWithListOf(file, mainWindow);
         QVERIFY(!mainWindow.isEmpty());
-        handOver({file});
         const QByteArray before = listOf({file});
-        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), before, WaitMs);
 
         const char* requests[] = {
             "GET / HTTP/1.0\r\n\r\n",                                                   // another protocol
@@ -869,14 +888,7 @@ private slots:
             QVERIFY2(answer.trimmed() == "refused", request);
         }
         QCOMPARE(clipboard(), before);
-
-        // A valid request after the refused ones is handled in their turn: once its list is on
-        // the clipboard, whatever they could have started (a message, a list) has shown.
-        QCOMPARE(run(QStringLiteral(NAMFEX_HANDOVERCLIENT), {socketPath(), folder}).trimmed(), QByteArray("taken"));
-        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
-        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow});
-        pressKeys(mainWindow, QStringLiteral("alt+e"));
-        QVERIFY(namfex.waitForFinished(WaitMs));
+        validRequestThenEnd(folder, namfex, mainWindow);
     }
 
     void soundPlaysToItsEnd()

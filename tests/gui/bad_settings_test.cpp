@@ -19,20 +19,13 @@
 using namespace namfex;
 using namespace namfex::test;
 
-class BadSettingsTest : public QObject
+class BadSettingsTest : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
     QTemporaryDir m_config;
-    EventLog m_log;
     FileSettingsBackend m_backend{test::settingsFileIn(m_config.path())};
     SettingsStore m_settings{m_backend};
-    OptionSet m_options;
-    QtClipboardSink m_clipboard;
-    LoggingMessages m_messages{m_log};
-    LoggingSound m_sound{m_log};
-    LoggingBeep m_beep{m_log};
-    ScriptedDialogs m_dialogs{m_log};
 
     QString settingsFile() const { return test::settingsFileIn(m_config.path()); }
 
@@ -40,8 +33,7 @@ class BadSettingsTest : public QObject
 
     std::unique_ptr<MainWindow> openAndClose()
     {
-        auto window = std::make_unique<MainWindow>(MainWindowServices{
-            m_options, m_settings, systemFileSystem(), m_clipboard, m_messages, m_sound, m_beep, m_dialogs, "C"});
+        auto window = std::make_unique<MainWindow>(windowServices(m_settings, systemFileSystem(), "C"));
         window->load();
         window->close();
         return window;

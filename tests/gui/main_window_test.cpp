@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -33,6 +32,7 @@
 #include <QUrl>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -87,7 +87,8 @@ bool dropOn(QWidget* target, const QMimeData& data)
 }
 
 // A file system that takes its time: every directory listing waits `delayMs` first, one listing
-// at a time, as on a single slow disk.
+// at a time, as on a single slow disk. While it is closed, the listings of the walk's workers
+// (every thread but the one that made it) wait before they begin.
 class SlowFileSystem final : public FileSystem
 {
 public:
@@ -95,17 +96,51 @@ public:
     Attributes attributes(const std::string& path) override { return m_fs.attributes(path); }
     FsError listDirectory(const std::string& path, DirListing& out, int& code) override
     {
+        if (std::this_thread::get_id() != m_owner) {
+            std::unique_lock gate(m_gateMutex);
+            ++m_waiting;
+            m_gateChanged.wait(gate, [this] { return !m_closed; });
+            --m_waiting;
+        }
         const std::lock_guard lock(m_oneAtATime);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
         return m_fs.listDirectory(path, out, code);
     }
+    void close()
+    {
+        const std::lock_guard gate(m_gateMutex);
+        m_closed = true;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard gate(m_gateMutex);
+            m_closed = false;
+        }
+        m_gateChanged.notify_all();
+    }
+    // How many listings wait while it is closed.
+    int waiting()
+    {
+        const std::lock_guard gate(m_gateMutex);
+        return m_waiting;
+    }
     std::atomic<int> delayMs = 0;
     // Threads of a cancelled drop may still be inside a listing: they return into this.
-    ~SlowFileSystem() override { DirectoryWalker::waitForStragglers(); }
+    ~SlowFileSystem() override
+    {
+        open();
+        DirectoryWalker::waitForStragglers();
+    }
 
 private:
     FileSystem& m_fs;
+    const std::thread::id m_owner = std::this_thread::get_id();
     std::mutex m_oneAtATime;
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    bool m_closed = false;
+    int m_waiting = 0;
 };
 
 // A tree of `folders` folders below /Baum, each with `files` files, in memory; the folders have
@@ -113,13 +148,9 @@ private:
 std::unique_ptr<FakeFileSystem> fakeTree(int folders, int files)
 {
     auto fs = std::make_unique<FakeFileSystem>(std::initializer_list<std::string>{"/Baum/"});
-    for (int d = 0; d < folders; ++d) {
-        const std::string folder =
-            "/Baum/Ein recht langer Ordnername, der nicht ganz in das Fenster passt, Nummer " + std::to_string(d);
-        fs->add(folder + "/");
-        for (int f = 0; f < files; ++f)
-            fs->add(folder + "/Datei " + std::to_string(f) + ".txt");
-    }
+    manyFiles(
+        "/Baum/", folders, files, [&](const std::string& entry) { fs->add(entry); },
+        "Ein recht langer Ordnername, der nicht ganz in das Fenster passt, Nummer ");
     return fs;
 }
 
@@ -164,19 +195,12 @@ void stopTheDrop(const QString& how, MainWindow& window, ProgressDialog& progres
 
 } // namespace
 
-class MainWindowTest : public QObject
+class MainWindowTest : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
-    EventLog m_log;
     LoggingSettings m_backend{m_log};
     SettingsStore m_settings{m_backend};
-    OptionSet m_options;
-    QtClipboardSink m_clipboard;
-    LoggingMessages m_messages{m_log};
-    LoggingSound m_sound{m_log};
-    LoggingBeep m_beep{m_log};
-    ScriptedDialogs m_dialogs{m_log};
     std::unique_ptr<MainWindow> m_window;
     // What the hints said and where they were, as "id-text" (the first line of the text).
     QStringList m_hints;
@@ -186,9 +210,7 @@ class MainWindowTest : public QObject
     // its events from the start.
     MainWindow& openWindow(QObject* watcher = nullptr, FileSystem* fs = nullptr)
     {
-        m_window = std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, fs ? *fs : systemFileSystem(),
-                                                                   m_clipboard, m_messages, m_sound, m_beep, m_dialogs,
-                                                                   "de_DE.UTF-8"});
+        m_window = std::make_unique<MainWindow>(windowServices(m_settings, fs ? *fs : systemFileSystem()));
         if (watcher)
             m_window->installEventFilter(watcher);
         m_window->load();
@@ -227,6 +249,7 @@ private slots:
         m_hints.clear();
         m_hintPositions.clear();
         m_options = OptionSet();
+        m_clock = FakeClock();
         m_beep.onBeep = nullptr;
         m_sound.onPlay = nullptr;
         QGuiApplication::clipboard()->setText(Before);
@@ -495,7 +518,8 @@ private slots:
         const QString long1 = QString(200, QLatin1Char('x'));
         QTest::newRow("text") << "text/plain" << QByteArray("/tmp/a.txt") << QString() << false;
         QTest::newRow("web address") << "text/uri-list" << QByteArray("https://www.tavisko.example/\r\n")
-                                     << QStringLiteral("„https://www.tavisko.example/“ ist keine lokale Datei.") << true;
+                                     << QStringLiteral("„https://www.tavisko.example/“ ist keine lokale Datei.")
+                                     << true;
         QTest::newRow("file and web address") << "text/uri-list" << QByteArray("file:///tmp\r\nhttps://x.example/\r\n")
                                               << QStringLiteral("„https://x.example/“ ist keine lokale Datei.") << true;
         QTest::newRow("from the trash") << "text/uri-list" << QByteArray("trash:///Alte%20R%C3%A4te.txt\r\n")
@@ -504,8 +528,9 @@ private slots:
                                          << QByteArray("file:///tmp\r\nsmb://server/Freigabe/a.txt\r\nsftp://h/b\r\n")
                                          << QStringLiteral("„smb://server/Freigabe/a.txt“ ist keine lokale Datei.")
                                          << true;
-        QTest::newRow("another host's file") << "text/uri-list" << QByteArray("file://rechner/tmp/a\r\n")
-                                             << QStringLiteral("„file://rechner/tmp/a“ ist keine lokale Datei.") << true;
+        QTest::newRow("another host's file")
+            << "text/uri-list" << QByteArray("file://rechner/tmp/a\r\n")
+            << QStringLiteral("„file://rechner/tmp/a“ ist keine lokale Datei.") << true;
         QTest::newRow("no absolute path") << "text/uri-list" << QByteArray("file:Briefe/a.txt\r\n")
                                           << QStringLiteral("„file:Briefe/a.txt“ ist keine gültige Adresse.") << true;
         // 100 characters shown: 49 before the "…", 50 after it.
@@ -737,14 +762,14 @@ private slots:
         QTimer probe;
         connect(&probe, &QTimer::timeout, [&] { appeared = appeared || window.progressDialog(); });
         probe.start(0);
-        int turnsDuringMessage = 0;
+        int looksDuringMessage = 0;
         m_messages.onMessage = [&] {
-            // The user reads the message while the window's timers keep running: the
-            // progress clock (four turns a second) gets ample turns to fire meanwhile.
-            QTimer turns;
-            connect(&turns, &QTimer::timeout, [&] { ++turnsDuringMessage; });
-            turns.start(50);
-            QVERIFY(QTest::qWaitFor([&] { return turnsDuringMessage >= 20; }));
+            // The user reads the message for ten seconds while the window's timers keep
+            // running: the progress timer looks at the clock twice meanwhile.
+            m_clock.now += 10000;
+            const int before = m_clock.reads;
+            QVERIFY(QTest::qWaitFor([&] { return m_clock.reads >= before + 2; }, 30000));
+            looksDuringMessage = m_clock.reads - before;
         };
         QMimeData data;
         data.setUrls(
@@ -753,7 +778,7 @@ private slots:
         QVERIFY(dropAndWait(data));
         m_messages.onMessage = nullptr;
 
-        QCOMPARE(turnsDuringMessage, 20);
+        QVERIFY(looksDuringMessage >= 2);
         QVERIFY(!appeared);
         QCOMPARE(m_log.matching(QStringLiteral("message:")).size(), 1);
         QCOMPARE(clipboardText(), QStringLiteral("c.txt\r\nd.txt\r\n"));
@@ -955,22 +980,23 @@ private slots:
         QCOMPARE(actionsRun, 1);
     }
 
-    // A drop held slow shows the progress window after half a second, beside the main window
-    // and owned by it: its phase, a growing count with German digit grouping, and the folder
-    // it reads, elided in the middle to fit. The drop then ends as usual and the window goes.
+    // A drop held slow shows the progress window once half a second has passed on the window's
+    // clock, not before, beside the main window and owned by it: its phase, a growing count
+    // with German digit grouping, and the folder it reads, elided in the middle to fit. The
+    // drop then ends as usual and the window goes.
     void longDropShowsItsProgress()
     {
         const auto tree = fakeTree(300, 10);
         SlowFileSystem slow(*tree);
         slow.delayMs = 15;
+        slow.close(); // the drop goes on once the progress window is there
         store(QStringLiteral("Options"), QStringLiteral("01100101000110")); // sorted full paths of files
         switchOffHint(QStringLiteral("100"));
         MainWindow& window = openWindow(nullptr, &slow);
         window.move(80, 41);
         m_log.events.clear();
 
-        QElapsedTimer clock;
-        qint64 shownAfter = -1;
+        bool shown = false;
         QStringList phases, counts, folders;
         QList<QPoint> positions;
         bool fits = true;
@@ -980,8 +1006,8 @@ private slots:
             ProgressDialog* progress = window.progressDialog();
             if (!progress || !progress->isVisible())
                 return;
-            if (shownAfter < 0) {
-                shownAfter = clock.elapsed();
+            if (!shown) {
+                shown = true;
                 QCOMPARE(progress->parentWidget(), &window);
                 QCOMPARE(progress->windowTitle(), QStringLiteral("Namfex!"));
                 QCOMPARE(progress->CancelButton()->text(), QStringLiteral("Abbrechen"));
@@ -994,16 +1020,44 @@ private slots:
                 fits = fits && label->fontMetrics().horizontalAdvance(label->text()) <= label->width();
         });
         probe.start();
-        clock.start();
+        // The drop runs inside the event loop's turns: the clock is moved from a timer. Once the
+        // drop has begun (it took the time from the clock) and waits for its listings, the clock
+        // says 499 ms until the progress timer has looked at it, then 500 ms until it has
+        // looked again; then the listings go on.
+        enum class Step { Begun, At499, At500, Going } step = Step::Begun;
+        int readsBefore = 0, turns = 0;
+        bool shownAt499 = true, shownAt500 = false;
+        QTimer script;
+        script.setInterval(20);
+        connect(&script, &QTimer::timeout, [&] {
+            if (step == Step::Begun && m_clock.reads >= 1 && slow.waiting() > 0) {
+                m_clock.now = 499;
+                readsBefore = m_clock.reads;
+                step = Step::At499;
+            } else if (step == Step::At499 && m_clock.reads > readsBefore) {
+                shownAt499 = window.progressDialog() != nullptr;
+                m_clock.now = 500;
+                readsBefore = m_clock.reads;
+                step = Step::At500;
+            } else if (step == Step::At500 && m_clock.reads > readsBefore) {
+                shownAt500 = window.progressDialog() != nullptr;
+                step = Step::Going;
+                slow.open();
+            } else if (step != Step::Going && ++turns > 3000) {
+                slow.open(); // stuck: the checks below fail, the drop ends
+            }
+        });
+        script.start();
         QMimeData data;
         data.setUrls(localUrls({QStringLiteral("/Baum")}));
         QVERIFY(dropOn(window.Image1(), data));
-        QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 120000));
         probe.stop();
-        qInfo("drop: %lld ms, progress shown after %lld ms, counts %s", static_cast<long long>(clock.elapsed()),
-              static_cast<long long>(shownAfter), qPrintable(counts.join(QStringLiteral(" | "))));
+        script.stop();
 
-        QVERIFY2(shownAfter >= 500, "not before half a second");
+        QCOMPARE(step, Step::Going);
+        QVERIFY2(!shownAt499, "not before half a second");
+        QVERIFY2(shownAt500, "once half a second has passed");
         QVERIFY(counts.size() >= 3);
         QVERIFY(fits);
         QCOMPARE(positions.first(), window.pos() + QPoint(80, 53)); // 1200 and 800 twips
@@ -1035,7 +1089,8 @@ private slots:
         QCOMPARE(feedback(), (QStringList{"beep", "sound", "beep", "dialog"}));
     }
 
-    // A drop that ends within half a second shows no progress window: quick drops do not flicker.
+    // A drop that ends within half a second (the window's clock stands still) shows no progress
+    // window: quick drops do not flicker.
     void quickDropShowsNoProgress()
     {
         const auto tree = fakeTree(20, 20);
@@ -1074,13 +1129,13 @@ private slots:
         const auto tree = fakeTree(400, 5);
         SlowFileSystem slow(*tree);
         slow.delayMs = 15;
+        m_clock.step = 500; // the progress window opens at the window's first look
         switchOffHint(QStringLiteral("100"));
         MainWindow& window = openWindow(nullptr, &slow);
         m_log.events.clear();
 
         // The drop runs inside the event loop's turns: what the user does then comes from a timer.
         QPointer<ProgressDialog> progress;
-        QElapsedTimer clock;
         bool done = false;
         QTimer user;
         user.setInterval(20);
@@ -1093,7 +1148,6 @@ private slots:
                 return;
             }
             done = true;
-            clock.start();
             stopTheDrop(how, window, *progress);
         });
         user.start();
@@ -1103,7 +1157,6 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !window.isProcessingDrop(); }, 60000));
         user.stop();
         QVERIFY(done);
-        qInfo("stopped %lld ms after %s", static_cast<long long>(clock.elapsed()), qPrintable(how));
 
         QVERIFY(!progress);
         QCOMPARE(clipboardText(), Before);
@@ -1141,6 +1194,7 @@ private slots:
         const auto tree = fakeTree(100, 2);
         tree->setDelay(std::chrono::milliseconds(2), std::chrono::milliseconds(2));
         tree->holdRequests("/Baum", std::this_thread::get_id());
+        m_clock.step = 500;
         struct ReleaseAtEnd
         {
             FakeFileSystem& fs;
@@ -1205,6 +1259,7 @@ private slots:
         const auto tree = fakeTree(200, 5);
         SlowFileSystem slow(*tree);
         slow.delayMs = 15;
+        m_clock.step = 500;
         store(QStringLiteral("Options"), QStringLiteral("01010101001010")); // kept on top
         switchOffHint(QStringLiteral("100"));
         MainWindow& window = openWindow(nullptr, &slow);
@@ -1304,9 +1359,7 @@ private slots:
     {
         TempTree tree{"a/eins.txt", "b/zwei.txt", "c/drei.txt"};
         const auto path = [&](const char* name) { return tree.path(name); };
-        m_window =
-            std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard,
-                                                            m_messages, m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
+        m_window = std::make_unique<MainWindow>(windowServices(m_settings, systemFileSystem()));
         m_window->processPaths({path("a")});
         QVERIFY(handlePostedEvents());
         QCOMPARE(clipboardText(), Before); // not yet loaded

@@ -66,19 +66,12 @@ bool keptItsSize(const QWidget& window)
 
 } // namespace
 
-class OnScreenTest : public QObject
+class OnScreenTest : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
-    EventLog m_log;
     LoggingSettings m_backend{m_log};
     SettingsStore m_settings{m_backend};
-    OptionSet m_options;
-    QtClipboardSink m_clipboard;
-    LoggingMessages m_messages{m_log};
-    LoggingSound m_sound{m_log};
-    LoggingBeep m_beep{m_log};
-    ScriptedDialogs m_dialogs{m_log};
     RecordingOpener m_opener;
 
 private slots:
@@ -126,8 +119,7 @@ private slots:
             hintKeptItsSize = keptItsSize(dialog);
             QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
         };
-        MainWindow window(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard, m_messages,
-                                             m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
+        MainWindow window(windowServices(m_settings, systemFileSystem()));
         window.load();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY2(offScreen(window).isEmpty(), qPrintable(offScreen(window)));
@@ -179,8 +171,7 @@ private slots:
             hint = dialog.pos();
             QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Return);
         };
-        MainWindow window(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard, m_messages,
-                                             m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
+        MainWindow window(windowServices(m_settings, systemFileSystem()));
         window.load();
         QCOMPARE(window.pos(), QPoint(0, 0));
         QCOMPARE(hint, QPoint(1200 / 15, 800 / 15));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collect/main_window.h"
+#include "options/optionset.h"
 #include "platform/qt/qtservices.h"
 #include "platform/services.h"
 #include "platform/settingsbackend.h"
@@ -11,6 +13,7 @@
 #include <QTest>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace namfex::test {
 
@@ -128,6 +131,47 @@ public:
 
 private:
     EventLog& m_log;
+};
+
+// A clock that moves only when the test moves it, by hand (`now`) or by `step` after each
+// read; `reads` counts how often the window looked at it, a barrier for "the window has seen
+// this time".
+struct FakeClock
+{
+    qint64 now = 0;
+    qint64 step = 0;
+    int reads = 0;
+    std::function<qint64()> reader()
+    {
+        return [this] {
+            ++reads;
+            const qint64 time = now;
+            now += step;
+            return time;
+        };
+    }
+};
+
+// The fakes a main window is built with, but for its settings and file system, for a window
+// test to derive from: everything they see goes to m_log; the clipboard is the real one; the
+// clock stands still unless the test moves it.
+class WindowFixture
+{
+protected:
+    EventLog m_log;
+    OptionSet m_options;
+    QtClipboardSink m_clipboard;
+    LoggingMessages m_messages{m_log};
+    LoggingSound m_sound{m_log};
+    LoggingBeep m_beep{m_log};
+    ScriptedDialogs m_dialogs{m_log};
+    FakeClock m_clock;
+
+    MainWindowServices windowServices(SettingsStore& settings, FileSystem& fs, std::string locale = "de_DE.UTF-8")
+    {
+        return {m_options, settings, fs,        m_clipboard,       m_messages,
+                m_sound,   m_beep,   m_dialogs, std::move(locale), m_clock.reader()};
+    }
 };
 
 } // namespace namfex::test

@@ -62,6 +62,26 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     return result;
 }
 
+// Whether another program owns the clipboard now, asked of the X server: a window of another
+// client (the server gives each client a range of ids), neither of this one nor of the
+// clipboard manager, to which this program may have handed it.
+bool clipboardOfAnother(xcb_connection_t* connection)
+{
+    const auto owner = [connection](const char* selection) {
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, internAtom(connection, selection)), nullptr);
+        const xcb_window_t window = reply ? reply->owner : XCB_NONE;
+        std::free(reply);
+        return window;
+    };
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const auto client = [setup](xcb_window_t window) { return window & ~setup->resource_id_mask; };
+    const xcb_window_t clipboard = owner("CLIPBOARD");
+    const xcb_window_t manager = owner("CLIPBOARD_MANAGER");
+    return clipboard != XCB_NONE && client(clipboard) != setup->resource_id_base &&
+           (manager == XCB_NONE || client(clipboard) != client(manager));
+}
+
 } // namespace
 
 // Follows, from the X events this process receives, which other programs are reading the
@@ -420,13 +440,19 @@ ClipboardKeeper::Outcome ClipboardKeeper::keepAfterExit()
                 std::string_view(text.constData() + at, static_cast<std::size_t>(std::min(Piece, text.size() - at))));
             serve();
         }
-        const HolderStarted started = StartClipboardHolder(m_holderProgram, holderText, HolderAnswerMs, serve);
+        // Another program may copy while the text is prepared or the holder starts: its list
+        // stays, and ours is not missed (the holder is not started, or is refused the clipboard).
+        HolderStarted started;
+        if (!clipboardOfAnother(m_watch->connection()))
+            started = StartClipboardHolder(m_holderProgram, holderText, HolderAnswerMs, serve);
         if (started.result == HolderStart::Serving) {
             outcome.kept = Kept::ByHolder;
             // While Qt thinks it owns the clipboard it asks the clipboard manager itself as the
             // application ends, and waits up to 5 s for an answer: it is to see the holder's
             // taking over first (sent before the holder said it serves).
             serveUntil([clipboard] { return !clipboard->ownsClipboard(); }, TakeOverSeenMs);
+        } else if (clipboardOfAnother(m_watch->connection())) {
+            outcome.kept = Kept::NotOurs;
         } else {
             outcome.holder = started;
         }
