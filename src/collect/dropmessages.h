@@ -26,8 +26,7 @@ QString RejectedNameMessage(const std::string& path);
 
 // "<n> Namen mit ungültigen Zeichen ausgelassen:" ("1 Name ..."), then the paths of the
 // invalid names among the failures (the first ten), then how many more. Empty for none.
-QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames,
-                               int maxPathLength = 0);
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames, int maxPathLength = 0);
 
 // "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
 QString OutOfMemoryMessage();
@@ -76,6 +75,9 @@ QString UnknownSwitchMessage(const std::string& argument);
 QString MissingValueMessage(const std::string& name);
 QString NoPathMessage();
 QString NoFileListArgumentMessage(const QByteArray& item);
+
+// "Mit --clipboard werden keine Pfade angegeben.": the window program's --clipboard with items.
+QString ClipboardWithPathsMessage();
 
 // What the window program tells on its terminal before or instead of a window: "Keine grafische
 // Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das Fenster kann nicht

@@ -14,7 +14,8 @@ void LoadWindowResources();
 QCursor HandCursor();
 
 // A picture that reacts to a click (press and release of the left button over it) and shows
-// the hand pointer. It takes no focus.
+// the hand pointer. It takes no focus unless given a focus policy; with the focus it shows a
+// dotted frame, and Space, Return and Enter click it, as on a button.
 class ClickablePicture final : public QLabel
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_pressed = false;

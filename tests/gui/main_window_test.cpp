@@ -340,12 +340,14 @@ private slots:
         QCOMPARE(window.Btn(3)->text(), QStringLiteral("test"));
         QVERIFY(window.Btn(3)->isHidden());
 
-        // Tab order: the buttons from top to bottom, the hidden one skipped; the first has the focus.
+        // Tab order: the buttons from top to bottom with the picture in its frame's turn, the
+        // hidden one skipped; the first has the focus.
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(QApplication::focusWidget(), window.Btn(0));
-        for (int next : {1, 2, 4, 0}) {
+        const QList<QWidget*> order{window.Btn(1), window.Btn(2), window.Image1(), window.Btn(4), window.Btn(0)};
+        for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), window.Btn(next));
+            QCOMPARE(QApplication::focusWidget(), next);
         }
     }
 
@@ -495,7 +497,8 @@ private slots:
         const QString long1 = QString(200, QLatin1Char('x'));
         QTest::newRow("text") << "text/plain" << QByteArray("/tmp/a.txt") << QString() << false;
         QTest::newRow("web address") << "text/uri-list" << QByteArray("https://www.tavisko.example/\r\n")
-                                     << QStringLiteral("„https://www.tavisko.example/“ ist keine lokale Datei.") << true;
+                                     << QStringLiteral("„https://www.tavisko.example/“ ist keine lokale Datei.")
+                                     << true;
         QTest::newRow("file and web address") << "text/uri-list" << QByteArray("file:///tmp\r\nhttps://x.example/\r\n")
                                               << QStringLiteral("„https://x.example/“ ist keine lokale Datei.") << true;
         QTest::newRow("from the trash") << "text/uri-list" << QByteArray("trash:///Alte%20R%C3%A4te.txt\r\n")
@@ -504,8 +507,9 @@ private slots:
                                          << QByteArray("file:///tmp\r\nsmb://server/Freigabe/a.txt\r\nsftp://h/b\r\n")
                                          << QStringLiteral("„smb://server/Freigabe/a.txt“ ist keine lokale Datei.")
                                          << true;
-        QTest::newRow("another host's file") << "text/uri-list" << QByteArray("file://rechner/tmp/a\r\n")
-                                             << QStringLiteral("„file://rechner/tmp/a“ ist keine lokale Datei.") << true;
+        QTest::newRow("another host's file")
+            << "text/uri-list" << QByteArray("file://rechner/tmp/a\r\n")
+            << QStringLiteral("„file://rechner/tmp/a“ ist keine lokale Datei.") << true;
         QTest::newRow("no absolute path") << "text/uri-list" << QByteArray("file:Briefe/a.txt\r\n")
                                           << QStringLiteral("„file:Briefe/a.txt“ ist keine gültige Adresse.") << true;
         // 100 characters shown: 49 before the "…", 50 after it.
