@@ -7,8 +7,8 @@
 #include "options/settingsstore.h"
 #include "platform/posix/canberrasound.h"
 #include "platform/posix/filesettingsbackend.h"
-#include "support/temptree.h"
 #include "support/settingsfile.h"
+#include "support/temptree.h"
 #include "support/xdesktop.h"
 
 #include <QCoreApplication>
@@ -17,11 +17,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QUrl>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +223,20 @@ class DesktopTest : public QObject
         return SettingsStore(backend).ReadValue(key);
     }
 
+    // Another program offers data on the clipboard as `format` (xclip in the foreground, so
+    // that it is stopped by its id; it ends by itself once another program copies).
+    void offerOnClipboard(const QByteArray& format, const QByteArray& content)
+    {
+        QProcess& xclip = m_desktop->addProcess();
+        xclip.start(QStringLiteral("xclip"),
+                    {"-quiet", "-i", "-selection", "clipboard", "-t", QString::fromLatin1(format)});
+        xclip.write(content);
+        xclip.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", QString::fromLatin1(format)}), content,
+            WaitMs);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -411,34 +425,34 @@ private slots:
     {
         QTemporaryDir prefix;
         int status = -1;
-        const QByteArray log = run(QStringLiteral(NAMFEX_CMAKE),
-                                   {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
+        const QByteArray log =
+            run(QStringLiteral(NAMFEX_CMAKE), {"--install", NAMFEX_BUILD_DIR, "--prefix", prefix.path()}, &status);
         QVERIFY2(status == 0, log.constData());
 
         const QString root = prefix.path();
         for (const char* file :
              {"lib/namfex/namfex", "lib/namfex/namfex-clipboard", "lib/namfex/drop.WAV", "lib/namfex/hilfe/index.html",
-              "bin/namfex-list",
-              "share/applications/com.quorvel.Namfex.desktop", "share/metainfo/com.quorvel.Namfex.metainfo.xml",
-              "share/icons/hicolor/48x48/apps/namfex.png", "share/icons/hicolor/scalable/apps/namfex.svg",
-              "share/man/man1/namfex-list.1.gz", "share/man/man1/namfex.1.gz", "share/man/de/man1/namfex-list.1.gz",
-              "share/man/de/man1/namfex.1.gz", "share/doc/namfex/copyright", "share/doc/namfex/changelog.gz"})
+              "bin/namfex-list", "share/applications/com.quorvel.Namfex.desktop",
+              "share/metainfo/com.quorvel.Namfex.metainfo.xml", "share/icons/hicolor/48x48/apps/namfex.png",
+              "share/icons/hicolor/scalable/apps/namfex.svg", "share/man/man1/namfex-list.1.gz",
+              "share/man/man1/namfex.1.gz", "share/man/de/man1/namfex-list.1.gz", "share/man/de/man1/namfex.1.gz",
+              "share/doc/namfex/copyright", "share/doc/namfex/changelog.gz"})
             QVERIFY2(QFileInfo(root + '/' + QLatin1String(file)).isFile(), file);
         const QFileInfo launcher(root + QStringLiteral("/bin/namfex"));
         QVERIFY(launcher.isSymLink());
         QCOMPARE(launcher.symLinkTarget(), QFileInfo(root + QStringLiteral("/lib/namfex/namfex")).absoluteFilePath());
 
         if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
-            const QByteArray out = run(QStringLiteral("desktop-file-validate"),
-                                       {root + QStringLiteral("/share/applications/com.quorvel.Namfex.desktop")},
-                                       &status);
+            const QByteArray out =
+                run(QStringLiteral("desktop-file-validate"),
+                    {root + QStringLiteral("/share/applications/com.quorvel.Namfex.desktop")}, &status);
             QVERIFY2(status == 0 && out.trimmed().isEmpty(), out.constData());
         }
         if (!QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty()) {
-            const QByteArray out = run(QStringLiteral("appstreamcli"),
-                                       {"validate", "--no-net",
-                                        root + QStringLiteral("/share/metainfo/com.quorvel.Namfex.metainfo.xml")},
-                                       &status);
+            const QByteArray out =
+                run(QStringLiteral("appstreamcli"),
+                    {"validate", "--no-net", root + QStringLiteral("/share/metainfo/com.quorvel.Namfex.metainfo.xml")},
+                    &status);
             QVERIFY2(status == 0, out.constData());
         }
 
@@ -601,6 +615,40 @@ private slots:
         QVERIFY(!waitForDialog(mainWindow).isEmpty());
         QCOMPARE(clipboard(), listOf({file}));
         closeDialog(mainWindow);
+
+        pressKeys(mainWindow, QStringLiteral("alt+e"));
+        QVERIFY(namfex.waitForFinished(WaitMs));
+    }
+
+    // Files copied in a file manager go in by Ctrl+V in the window, and by namfex --clipboard
+    // from outside: the clipboard then holds what namfex-list gives for them. Text is refused
+    // with the message and stays on the clipboard.
+    void pasteTakesCopiedFiles()
+    {
+        test::TempTree tree{"Ordner/b.txt", "Ordner/Unter/a.txt", "Datei.txt"};
+        const QString folder = QString::fromStdString(tree.path("Ordner"));
+        const QString file = QString::fromStdString(tree.path("Datei.txt"));
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+
+        offerOnClipboard("text/uri-list", QUrl::fromLocalFile(folder).toEncoded() + "\r\n" +
+                                              QUrl::fromLocalFile(file).toEncoded() + "\r\n");
+        pressKeys(mainWindow, QStringLiteral("ctrl+v"));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder, file}), WaitMs);
+
+        offerOnClipboard("x-special/gnome-copied-files", "cut\n" + QUrl::fromLocalFile(file).toEncoded());
+        handOver({QStringLiteral("--clipboard")});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow}); // handed over, no second window
+
+        // Pressed again until the window answers: while the last list's sound plays, it is
+        // busy and refuses a paste as it refuses a drop.
+        offerOnClipboard("UTF8_STRING", "nur Text");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dialogsBesides(mainWindow).size() == 1 || (pressKeys(mainWindow, QStringLiteral("ctrl+v")), false), WaitMs);
+        closeDialog(mainWindow);
+        QCOMPARE(clipboard(), QByteArray("nur Text"));
 
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
