@@ -26,8 +26,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QTimer>
 
 namespace namfex {
@@ -188,14 +186,8 @@ void DropImage::paintEvent(QPaintEvent*)
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    if (hasFocus()) {
-        // Inside the processing border, so that both show at once.
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(2, 2, -2, -2);
-        focus.backgroundColor = palette().color(QPalette::Window);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
+    if (hasFocus())
+        DrawFocusFrame(*this, painter, 1); // inside the processing border, so that both show at once
 }
 
 void DropImage::focusInEvent(QFocusEvent* event)

@@ -4,8 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 // Resources compiled into a static library are registered only when something refers to them.
 static void registerWindowResources()
@@ -19,6 +17,19 @@ void LoadWindowResources()
 {
     static const bool loaded = (registerWindowResources(), true);
     (void)loaded;
+}
+
+void DrawFocusFrame(QWidget& widget, QPainter& painter, int inset)
+{
+    constexpr int Width = 2;
+    painter.save();
+    painter.setPen(
+        QPen(widget.palette().color(QPalette::Highlight), Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    // The pen is centred on the line: half its width inwards keeps it whole inside.
+    const qreal half = Width / 2.0;
+    painter.drawRect(QRectF(widget.rect()).adjusted(inset + half, inset + half, -inset - half, -inset - half));
+    painter.restore();
 }
 
 QCursor HandCursor()
@@ -69,11 +80,7 @@ void ClickablePicture::paintEvent(QPaintEvent* event)
     if (!hasFocus())
         return;
     QPainter painter(this);
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.rect = rect().adjusted(1, 1, -1, -1);
-    focus.backgroundColor = palette().color(QPalette::Window);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    DrawFocusFrame(*this, painter, 0);
 }
 
 } // namespace namfex
