@@ -26,7 +26,8 @@ QString RejectedNameMessage(const std::string& path);
 
 // "<n> Namen mit ungültigen Zeichen ausgelassen:" ("1 Name ..."), then the paths of the
 // invalid names among the failures (the first ten), then how many more. Empty for none.
-QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames, int maxPathLength = 0);
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames,
+                               int maxPathLength = 0);
 
 // "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
 QString OutOfMemoryMessage();

@@ -190,18 +190,6 @@ void DropImage::paintEvent(QPaintEvent*)
         DrawFocusFrame(*this, painter, 1); // inside the processing border, so that both show at once
 }
 
-void DropImage::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void DropImage::focusOutEvent(QFocusEvent* event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 MainWindow::MainWindow(MainWindowServices services)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),

@@ -36,8 +36,8 @@ struct StartInfoServices;
 // border while a drop is being processed. A drag is taken only while it carries a file list
 // and offers a copy, and always as a copy: the source keeps its files (or its text) whatever it
 // proposes. What was dropped is handed on by `dropped`. It takes the focus by Tab (shown by a
-// dotted frame inside it), where Ctrl+V pastes as anywhere in the window; screen readers know
-// it as "Ordner mit Lupe", which takes files and folders by drag or by Ctrl+V.
+// frame in the highlight colour inside it), where Ctrl+V pastes as anywhere in the window;
+// screen readers know it as "Ordner mit Lupe", which takes files and folders by drag or Ctrl+V.
 class DropImage final : public QWidget
 {
     Q_OBJECT
@@ -63,8 +63,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QPixmap m_pixmap;
