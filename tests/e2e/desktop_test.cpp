@@ -621,8 +621,9 @@ private slots:
     }
 
     // Files copied in a file manager go in by Ctrl+V in the window, and by namfex --clipboard
-    // from outside: the clipboard then holds what namfex-list gives for them. Text is refused
-    // with the message and stays on the clipboard.
+    // from outside (to the running window, or to a window of its own): the clipboard then holds
+    // what namfex-list gives for them. Text is refused with the message and stays on the
+    // clipboard.
     void pasteTakesCopiedFiles()
     {
         test::TempTree tree{"Ordner/b.txt", "Ordner/Unter/a.txt", "Datei.txt"};
@@ -652,6 +653,16 @@ private slots:
 
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
+
+        // With no window running, namfex --clipboard opens one, which takes the files first.
+        offerOnClipboard("text/uri-list", QUrl::fromLocalFile(folder).toEncoded() + "\r\n");
+        QProcess& own = startNamfexWith({QStringLiteral("--clipboard")});
+        const QString ownWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!ownWindow.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            own.state() == QProcess::NotRunning || (pressKeys(ownWindow, QStringLiteral("alt+e")), false), WaitMs);
+        QCOMPARE(own.exitCode(), 0);
     }
 
     // namfex's arguments are its own, Qt takes none of them: after "--" names that look like
