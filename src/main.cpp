@@ -134,8 +134,10 @@ int main(int argc, char* argv[])
         // with its message.
         const std::shared_ptr<const QMimeData> pasted = DropDataOfPaste(QGuiApplication::clipboard()->mimeData());
         paths = FileListFromMimeData(*pasted, systemFileSystem()).value_or(std::vector<std::string>{});
-        if (paths.empty())
-            printError(NoFileListDropMessage());
+        if (paths.empty()) {
+            const std::optional<QByteArray> item = FirstNonLocalItem(*pasted);
+            printError(item ? NoFileListArgumentMessage(*item) : NoFileListDropMessage());
+        }
     }
     const bool itemsGiven = !paths.empty() || line.fromClipboard || line.request == CommandLine::Request::NoFileList;
     const std::optional<std::string> request = itemsGiven ? PathRequest::Encode(paths) : PathRequest::EncodeShow();

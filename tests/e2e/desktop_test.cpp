@@ -651,6 +651,19 @@ private slots:
         closeDialog(mainWindow);
         QCOMPARE(clipboard(), QByteArray("nur Text"));
 
+        // An address of the trash is no file: the start names it, the window says so, and the
+        // clipboard keeps it.
+        offerOnClipboard("text/uri-list", "trash:///x.txt\r\n");
+        QProcess& fromTrash = startNamfexWith({QStringLiteral("--clipboard")});
+        QVERIFY(fromTrash.waitForFinished(WaitMs));
+        QCOMPARE(fromTrash.exitCode(), 0);
+        QVERIFY2(QString::fromUtf8(fromTrash.readAllStandardError())
+                     .contains(QString::fromUtf8("„trash:///x.txt“ ist keine lokale Datei.")),
+                 "no message on standard error");
+        closeDialog(mainWindow);
+        QCOMPARE(run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", "text/uri-list"}),
+                 QByteArray("trash:///x.txt\r\n"));
+
         pressKeys(mainWindow, QStringLiteral("alt+e"));
         QVERIFY(namfex.waitForFinished(WaitMs));
 
