@@ -14,6 +14,7 @@
 #include "platform/posix/quitsignals.h"
 #include "platform/qt/windowsystem.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -114,10 +115,20 @@ QFont fittingFont(QFont font)
     return font;
 }
 
+// Screen readers present the drop picture as a picture, not as a bare area of the window.
+QAccessibleInterface* DropImageAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(DropImage::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
 } // namespace
 
 DropImage::DropImage(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(DropImageAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("Image1"));
     setAcceptDrops(true);
     // By Tab only: a click on the picture keeps the focus where it was, as it always did.

@@ -229,7 +229,7 @@ private slots:
         row("main: Info", QStringLiteral("Info"), QAccessible::Button);
         row("main: Ende", QStringLiteral("Ende"), QAccessible::Button);
         row("main: frame", QStringLiteral("Namen"), QAccessible::Grouping);
-        row("main: picture", QStringLiteral("Ordner mit Lupe"), QAccessible::Client,
+        row("main: picture", QStringLiteral("Ordner mit Lupe"), QAccessible::Graphic,
             QStringLiteral("Dateien und Ordner hierher ziehen oder mit Strg+V einfügen"));
         row("options: mask", QStringLiteral("Aktuelle Auswahlmaske"), QAccessible::EditableText);
         row("options: Alle", QStringLiteral("Alle"), QAccessible::Button);
