@@ -6,7 +6,6 @@
 #include "dialogs/clickablepicture.h"
 #include "gui/guitestmain.h"
 #include "options/option_form.h"
-#include "options/optionpersistence.h"
 #include "options/optionset.h"
 #include "options/settingsstore.h"
 #include "platform/filesystem.h"
@@ -31,7 +30,6 @@ using namespace namfex::test;
 
 namespace {
 
-const QString Before = QStringLiteral("vorher");
 const QString NoFileList = QStringLiteral("information:Bitte nur Datei- und Verzeichnisnamen in die Liste ziehen.");
 
 // The clipboard's formats and their bytes: what "left alone" compares.
