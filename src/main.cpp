@@ -5,6 +5,7 @@
 
 #include "collect/collation.h"
 #include "collect/commandline.h"
+#include "collect/dropdata.h"
 #include "collect/dropmessages.h"
 #include "collect/main_window.h"
 #include "collect/main_window_buttons.h"
@@ -25,7 +26,9 @@
 #include "platform/x11/display.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLibraryInfo>
+#include <QMimeData>
 #include <QTranslator>
 #include <cstdio>
 
@@ -33,7 +36,8 @@ using namespace namfex;
 
 namespace {
 
-constexpr char Usage[] = "Aufruf: namfex [--] [PFAD...]\n";
+constexpr char Usage[] = "Aufruf: namfex [--] [PFAD...]\n"
+                         "       namfex --clipboard\n";
 
 constexpr char Help[] = "\n"
                         "Öffnet das Fenster von Namfex!. Mit PFADen (Dateien und Ordner, auch als file://-Adressen)\n"
@@ -44,9 +48,14 @@ constexpr char Help[] = "\n"
                         "Adressen anderer Art (etwa trash://, smb://, https://) sind keine lokalen Dateien: Das\n"
                         "Fenster meldet sie wie beim Ziehen, und die Zwischenablage bleibt unverändert.\n"
                         "\n"
-                        "  --help     diese Hilfe ausgeben\n"
-                        "  --version  die Version ausgeben\n"
-                        "  --         alles Folgende ist ein PFAD, auch wenn es mit \"-\" beginnt\n"
+                        "  --clipboard  die in die Zwischenablage kopierten (oder ausgeschnittenen) Dateien und\n"
+                        "               Ordner verarbeiten wie ein Ablegen auf das Symbol; hält die\n"
+                        "               Zwischenablage etwas anderes, meldet das Fenster es und lässt sie\n"
+                        "               unverändert. Als Tastenkürzel des Desktops eingerichtet, wirkt es wie\n"
+                        "               Strg+V im Fenster.\n"
+                        "  --help       diese Hilfe ausgeben\n"
+                        "  --version    die Version ausgeben\n"
+                        "  --           alles Folgende ist ein PFAD, auch wenn es mit \"-\" beginnt\n"
                         "\n"
                         "Rückgabewert: 0 wenn das Fenster geschlossen wurde oder das laufende Fenster die Pfade\n"
                         "übernommen hat, 1 wenn es sie nicht angenommen hat, 2 bei falschem Aufruf (unbekannte\n"
@@ -77,7 +86,7 @@ int main(int argc, char* argv[])
     // The arguments are this program's alone: Qt sees none of them, so that an item named like
     // one of its own switches ("-reverse", "-style") stays an item.
     const CommandLine line =
-        ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), {}, workingFolder(), systemFileSystem());
+        ReadWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingFolder(), systemFileSystem());
     switch (line.request) {
     case CommandLine::Request::Help:
         return printText(QString::fromUtf8(Usage) + QString::fromUtf8(Help));
@@ -119,7 +128,18 @@ int main(int argc, char* argv[])
     // message. Without items ("namfex", "namfex --") a running window comes to the front, else
     // this start's window only opens.
     std::vector<std::string> paths = line.paths;
-    const bool itemsGiven = !paths.empty() || line.request == CommandLine::Request::NoFileList;
+    if (line.fromClipboard) {
+        // Read here, by this start, so that what goes to a running window is a list of paths
+        // like any other; anything but copied files is an empty list, which the window answers
+        // with its message.
+        const std::shared_ptr<const QMimeData> pasted = DropDataOfPaste(QGuiApplication::clipboard()->mimeData());
+        paths = FileListFromMimeData(*pasted, systemFileSystem()).value_or(std::vector<std::string>{});
+        if (paths.empty()) {
+            const std::optional<QByteArray> item = FirstNonLocalItem(*pasted);
+            printError(item ? NoFileListArgumentMessage(*item) : NoFileListDropMessage());
+        }
+    }
+    const bool itemsGiven = !paths.empty() || line.fromClipboard || line.request == CommandLine::Request::NoFileList;
     const std::optional<std::string> request = itemsGiven ? PathRequest::Encode(paths) : PathRequest::EncodeShow();
     if (!request) {
         printError(TooManyPathsMessage());

@@ -70,6 +70,24 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span
     return line;
 }
 
+CommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments, std::string_view workingFolder,
+                                  FileSystem& fs)
+{
+    CommandLine line = ReadCommandLine(arguments, WindowProgramSwitches, workingFolder, fs);
+    if (line.switches.empty())
+        return line;
+    // The clipboard or the items say what is processed, never both: which would come first?
+    if (line.request == CommandLine::Request::Run && line.paths.empty()) {
+        line.fromClipboard = true;
+    } else if (line.request == CommandLine::Request::Run || line.request == CommandLine::Request::NoFileList) {
+        line.request = CommandLine::Request::UsageError;
+        line.message = ClipboardWithPathsMessage();
+        line.paths.clear();
+    }
+    line.switches.clear();
+    return line;
+}
+
 QString VersionLine()
 {
     return ProductName() + QLatin1Char(' ') + VersionLabel(VersionBare);

@@ -32,7 +32,8 @@ struct CommandLine
     Request request = Request::Run;
     std::vector<std::pair<std::string, std::string>> switches; // the program's own, in order, with their values
     std::vector<std::string> paths;                            // Run: the items' paths, in their order
-    QString message;                                           // UsageError and NoFileList: German, one line
+    bool fromClipboard = false; // Run: the window program's --clipboard, in place of items
+    QString message;            // UsageError and NoFileList: German, one line
 };
 
 // Reads the arguments after the program's name. Up to "--", an argument that starts with "-"
@@ -44,6 +45,15 @@ struct CommandLine
 // request NoFileList, once the whole line has been read without a usage error.
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span<const KnownSwitch> own,
                             std::string_view workingFolder, FileSystem& fs);
+
+// The window program's own switch: "--clipboard", the files and folders copied to the
+// clipboard processed as a drop of them.
+inline constexpr KnownSwitch WindowProgramSwitches[] = {{"--clipboard", KnownSwitch::Flag}};
+
+// Reads the window program's arguments: as ReadCommandLine with WindowProgramSwitches, with
+// `fromClipboard` set by --clipboard; --clipboard together with items is a usage error.
+CommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments, std::string_view workingFolder,
+                                  FileSystem& fs);
 
 // "<program name> <version>", as --version prints it (without the line end).
 QString VersionLine();

@@ -111,6 +111,27 @@ std::optional<std::vector<std::string>> FileListFromMimeData(const QMimeData& da
     return ParseUriList(data.data(QStringLiteral("text/uri-list")), fs);
 }
 
+std::shared_ptr<const QMimeData> DropDataOfPaste(const QMimeData* clipboard)
+{
+    const QString uriListFormat = QStringLiteral("text/uri-list");
+    const QString copiedFilesFormat = QStringLiteral("x-special/gnome-copied-files");
+    auto data = std::make_shared<QMimeData>();
+    if (!clipboard)
+        return data;
+    if (clipboard->hasFormat(uriListFormat)) {
+        data->setData(uriListFormat, clipboard->data(uriListFormat));
+    } else if (clipboard->hasFormat(copiedFilesFormat)) {
+        // The first line says whether the files were copied or cut; for their names that is
+        // the same. The file manager, not this program, moves what was cut once it is pasted
+        // into a folder.
+        QList<QByteArray> lines = clipboard->data(copiedFilesFormat).split('\n');
+        const QByteArray action = lines.isEmpty() ? QByteArray() : lines.takeFirst().trimmed();
+        if (action == "copy" || action == "cut")
+            data->setData(uriListFormat, lines.join("\r\n"));
+    }
+    return data;
+}
+
 std::string DroppedPath(std::string_view argument, std::string_view workingFolder, FileSystem& fs)
 {
     std::string input(argument);

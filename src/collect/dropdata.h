@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,13 @@ class FileSystem;
 // when the list holds no URL, or any URL that is not a local file or not validly encoded.
 std::optional<std::vector<std::string>> ParseUriList(const QByteArray& uriList, FileSystem& fs);
 std::optional<std::vector<std::string>> FileListFromMimeData(const QMimeData& data, FileSystem& fs);
+
+// What pasting the clipboard's data drops, as a drop's copy of its data: the clipboard's
+// text/uri-list; else the addresses of files a file manager copied or cut
+// (x-special/gnome-copied-files: "copy" or "cut", then one address a line) as a text/uri-list;
+// anything else (text, a picture, no data at all) gives data without a list, which is no file
+// list, as a drop of it. The clipboard is only read.
+std::shared_ptr<const QMimeData> DropDataOfPaste(const QMimeData* clipboard);
 
 // A path given on a command line as a file manager would drop it: a relative path is taken
 // from `workingFolder`, empty and "." parts go, a ".." is resolved through `fs` (see

@@ -154,6 +154,11 @@ QString NoFileListArgumentMessage(const QByteArray& item)
     return QStringLiteral("Bitte nur Datei- und Verzeichnisnamen übergeben. ") + NonLocalItemLine(item);
 }
 
+QString ClipboardWithPathsMessage()
+{
+    return QStringLiteral("Mit --clipboard werden keine Pfade angegeben.");
+}
+
 QString NoDisplaySetMessage()
 {
     return QStringLiteral("Keine grafische Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das "

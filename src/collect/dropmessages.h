@@ -77,6 +77,9 @@ QString MissingValueMessage(const std::string& name);
 QString NoPathMessage();
 QString NoFileListArgumentMessage(const QByteArray& item);
 
+// "Mit --clipboard werden keine Pfade angegeben.": the window program's --clipboard with items.
+QString ClipboardWithPathsMessage();
+
 // What the window program tells on its terminal before or instead of a window: "Keine grafische
 // Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das Fenster kann nicht
 // geöffnet werden.", "Die X-Anzeige „<display>“ (DISPLAY) ist nicht erreichbar: Das Fenster kann

@@ -14,7 +14,9 @@
 #include "platform/posix/quitsignals.h"
 #include "platform/qt/windowsystem.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -52,6 +54,8 @@ const QString DropHintSecond = QStringLiteral(
     "''Einfügen''-Funktion als Text einfügen können (z.B. mit der Tastenkombination Strg-V).");
 const QString Image1Tip = QStringLiteral("Ziehen Sie die Namen der zu protokollierenden Dateien und Verzeichnisse "
                                          "mit der Maus aus deren Ordner auf dieses Icon");
+const QString Image1Name = QStringLiteral("Ordner mit Lupe");
+const QString Image1Description = QStringLiteral("Dateien und Ordner hierher ziehen oder mit Strg+V einfügen");
 
 const QString UriListFormat = QStringLiteral("text/uri-list");
 
@@ -118,12 +122,26 @@ QFont fittingFont(QFont font)
     return font;
 }
 
+// Screen readers present the drop picture as a picture, not as a bare area of the window.
+QAccessibleInterface* DropImageAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(DropImage::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
 } // namespace
 
 DropImage::DropImage(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(DropImageAccessible), true);
+    (void)accessible;
     setObjectName(QStringLiteral("Image1"));
     setAcceptDrops(true);
+    // By Tab only: a click on the picture keeps the focus where it was, as it always did.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(Image1Name);
+    setAccessibleDescription(Image1Description);
 }
 
 void DropImage::setPixmap(const QPixmap& pixmap)
@@ -186,6 +204,8 @@ void DropImage::paintEvent(QPaintEvent*)
         painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    if (hasFocus())
+        DrawFocusFrame(*this, painter, 1); // inside the processing border, so that both show at once
 }
 
 MainWindow::MainWindow(MainWindowServices services)
@@ -223,19 +243,25 @@ MainWindow::MainWindow(MainWindowServices services)
         const char* caption;
         int top;
     } buttons[] = {{"&Optionen", 1200}, {"&Hilfe", 1560}, {"&Info", 1920}, {"test", 0}, {"&Ende", 2280}};
+    // The "test" button has no function and is never shown: it is kept apart from the window,
+    // so that neither Tab nor a screen reader finds it.
+    m_testButton = std::make_unique<QPushButton>(QString::fromUtf8(buttons[TestButton].caption));
     for (int index = 0; index < static_cast<int>(m_buttons.size()); ++index) {
-        auto* button = new QPushButton(QString::fromUtf8(buttons[index].caption), this);
+        QPushButton* button =
+            index == TestButton ? m_testButton.get() : new QPushButton(QString::fromUtf8(buttons[index].caption), this);
         button->setObjectName(QStringLiteral("Btn%1").arg(index));
         button->setAutoDefault(false);
         button->setGeometry(Twips::controlRect(60, buttons[index].top, 795, 315));
         connect(button, &QPushButton::clicked, this, [this, index] { Btn_Click(index); });
         m_buttons[static_cast<std::size_t>(index)] = button;
     }
-    // The "test" button has no function and is never shown.
     m_buttons[TestButton]->hide();
 
-    for (std::size_t i = 0; i + 1 < m_buttons.size(); ++i)
-        setTabOrder(m_buttons[i], m_buttons[i + 1]);
+    // The picture's place in its frame's turn: after "&Info", before "&Ende".
+    setTabOrder(m_buttons[OptionsButton], m_buttons[HelpButton]);
+    setTabOrder(m_buttons[HelpButton], m_buttons[InfoButton]);
+    setTabOrder(m_buttons[InfoButton], m_image);
+    setTabOrder(m_image, m_buttons[EndButton]);
     m_buttons[OptionsButton]->setFocus();
 
     m_processor.setReportsProgress(true);
@@ -381,6 +407,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        event->accept();
+        return;
+    }
     // Enter presses the focused button as Space does, as in the dialogs.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->window() == this) {
@@ -413,6 +444,12 @@ void MainWindow::receiveDrop(std::shared_ptr<const QMimeData> data)
         Image1_OLEDragDrop(*data);
         finishDrop();
     });
+}
+
+void MainWindow::paste()
+{
+    // The same way in as a drop: a copy of the data, taken now, processed from the event loop.
+    receiveDrop(DropDataOfPaste(QGuiApplication::clipboard()->mimeData()));
 }
 
 void MainWindow::processPaths(std::vector<std::string> items)

@@ -34,7 +34,9 @@ struct StartInfoServices;
 // The picture that takes the drops: a folder with a magnifying glass, with a single-line
 // border while a drop is being processed. A drag is taken only while it carries a file list
 // and offers a copy, and always as a copy: the source keeps its files (or its text) whatever it
-// proposes. What was dropped is handed on by `dropped`.
+// proposes. What was dropped is handed on by `dropped`. It takes the focus by Tab (shown by a
+// frame in the highlight colour inside it), where Ctrl+V pastes as anywhere in the window;
+// screen readers know it as "Ordner mit Lupe", which takes files and folders by drag or Ctrl+V.
 class DropImage final : public QWidget
 {
     Q_OBJECT
@@ -92,7 +94,8 @@ struct MainWindowServices
 // list comes out empty leaves the clipboard as it was and says so instead of the confirmation.
 // While the confirmation is open, a drag onto the picture brings it to the front, and a drop
 // waits its turn like handed paths. Closing the window stores its position. Enter presses the
-// button that has the focus.
+// button that has the focus; Ctrl+V (and Shift+Insert) pastes the files and folders on the
+// clipboard as a drop of them (see paste).
 class MainWindow final : public QWidget
 {
     Q_OBJECT
@@ -129,6 +132,12 @@ public:
     // came. An empty list is a drop without a file list. A close request drops the lists still
     // waiting.
     void processPaths(std::vector<std::string> items);
+
+    // The files and folders copied to the clipboard (or cut) processed exactly as a drop of them;
+    // anything else on the clipboard gets the message of a drop without a file list, and the
+    // clipboard stays as it is. Refused like a drop while one runs; waits its turn like one
+    // while the confirmation is open.
+    void paste();
 
     // Comes to the front for a start of the program without items: restored if minimised,
     // raised and activated, and so is a dialog of the program that is open modally.
@@ -213,6 +222,7 @@ private:
     QGroupBox* m_frame;
     DropImage* m_image;
     std::array<QPushButton*, 5> m_buttons{};
+    std::unique_ptr<QPushButton> m_testButton; // Btn(3): no child of the window, so no control it shows
     std::function<void()> m_optionsAction;
     std::function<void()> m_helpAction;
     std::function<void()> m_infoAction;

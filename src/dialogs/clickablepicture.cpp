@@ -1,6 +1,8 @@
 #include "dialogs/clickablepicture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 
 // Resources compiled into a static library are registered only when something refers to them.
@@ -15,6 +17,19 @@ void LoadWindowResources()
 {
     static const bool loaded = (registerWindowResources(), true);
     (void)loaded;
+}
+
+void DrawFocusFrame(QWidget& widget, QPainter& painter, int inset)
+{
+    constexpr int Width = 2;
+    painter.save();
+    painter.setPen(
+        QPen(widget.palette().color(QPalette::Highlight), Width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    // The pen is centred on the line: half its width inwards keeps it whole inside.
+    const qreal half = Width / 2.0;
+    painter.drawRect(QRectF(widget.rect()).adjusted(inset + half, inset + half, -inset - half, -inset - half));
+    painter.restore();
 }
 
 QCursor HandCursor()
@@ -45,6 +60,27 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (click)
         emit clicked();
+}
+
+void ClickablePicture::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ClickablePicture::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    DrawFocusFrame(*this, painter, 0);
 }
 
 } // namespace namfex

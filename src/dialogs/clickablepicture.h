@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QLabel>
 
+class QPainter;
+
 namespace namfex {
 
 // Makes the pictures and the cursor of the windows available under ":/namfex/". Safe to call
@@ -13,8 +15,14 @@ void LoadWindowResources();
 // the index finger.
 QCursor HandCursor();
 
+// The sign that a picture has the keyboard focus: a frame in the highlight colour, 2 pixels
+// wide, `inset` pixels inside the widget's edge (the style's own focus frame is too faint to see
+// on a picture).
+void DrawFocusFrame(QWidget& widget, QPainter& painter, int inset);
+
 // A picture that reacts to a click (press and release of the left button over it) and shows
-// the hand pointer. It takes no focus.
+// the hand pointer. It takes no focus unless given a focus policy; with the focus it shows a
+// dotted frame, and Space, Return and Enter click it, as on a button.
 class ClickablePicture final : public QLabel
 {
     Q_OBJECT
@@ -28,6 +36,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_pressed = false;

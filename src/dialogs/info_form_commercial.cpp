@@ -78,6 +78,8 @@ InfoFormCommercial::InfoFormCommercial(QWidget* mainWindow, DocumentOpener& open
     m_image = new ClickablePicture(QStringLiteral(":/namfex/banner_about.png"), true, this);
     m_image->setGeometry(Twips::controlRect(60, 120, 975, 4635));
     connect(m_image, &ClickablePicture::clicked, this, [this] { Btn_Click(1); });
+    // Out of the focus order: the web-site button beside it does the same.
+    m_image->setAccessibleName(QStringLiteral("Web-Seite von ") + SiteName());
 
     m_label = new QLabel(this);
     m_label->setGeometry(Twips::controlRect(1140, 120, 8115, 3975));

@@ -175,6 +175,9 @@ void OptionForm::buildControls()
     m_maske->setGeometry(twipsRect({2040, 405, 2055, 285}));
     m_maske->setMaxLength(std::numeric_limits<int>::max()); // a line edit stops at 32767 otherwise
     m_maske->installEventFilter(this);
+    // Named by its label for screen readers, not by the frame's question around it.
+    m_label[0]->setBuddy(m_maske);
+    m_maske->setAccessibleName(QStringLiteral("Aktuelle Auswahlmaske"));
     m_command[1] = new QPushButton(QStringLiteral("Alle"), maskFrame);
     m_command[1]->setGeometry(twipsRect({4140, 420, 645, 270}));
     m_label[1] = new QLabel(maskFrame);
@@ -197,6 +200,9 @@ void OptionForm::buildControls()
     m_image->setToolTip(
         QStringLiteral("Klicken Sie hier, um noch mehr interessante TAVISKO-Programme kennenzulernen ..."));
     connect(m_image, &ClickablePicture::clicked, this, [this] { OpenHomePage(m_opener); });
+    // Reached by Tab (a click leaves the focus, and so the mask box's validation, alone).
+    m_image->setFocusPolicy(Qt::TabFocus);
+    m_image->setAccessibleName(QStringLiteral("Weitere ") + SiteName() + QStringLiteral("-Programme"));
 
     m_command[0] = new QPushButton(QString::fromUtf8("Schließen"), this);
     m_command[0]->setGeometry(twipsRect({7320, 5280, 2685, 525}));
@@ -215,7 +221,7 @@ void OptionForm::buildControls()
             child->setFont(dialogFont(false));
 
     // Focus order: the mask box first (it has the focus when the dialog opens), "Alle", the
-    // option buttons frame by frame, "Schließen" last.
+    // option buttons frame by frame, the picture, "Schließen" last.
     QWidget* previous = m_maske;
     QWidget::setTabOrder(previous, m_command[1]);
     previous = m_command[1];
@@ -223,7 +229,8 @@ void OptionForm::buildControls()
         QWidget::setTabOrder(previous, m_opt[layout.flag]);
         previous = m_opt[layout.flag];
     }
-    QWidget::setTabOrder(previous, m_command[0]);
+    QWidget::setTabOrder(previous, m_image);
+    QWidget::setTabOrder(m_image, m_command[0]);
     m_maske->setFocus(Qt::OtherFocusReason);
 }
 

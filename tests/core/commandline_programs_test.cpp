@@ -95,8 +95,8 @@ TEST(CommandLineProgramsTest, BothProgramsAnswerAlike)
 TEST(CommandLineProgramsTest, HelpDescribesTheCall)
 {
     const ProgramRun namfex = runProgram(Namfex, {"--help"});
-    for (const char* part :
-         {"Aufruf: namfex [--] [PFAD...]\n", "file://", "--help", "--version", "--  ", "läuft", "Rückgabewert"}) {
+    for (const char* part : {"Aufruf: namfex [--] [PFAD...]\n", "namfex --clipboard\n", "--clipboard  ", "file://",
+                             "--help", "--version", "--  ", "läuft", "Rückgabewert"}) {
         SCOPED_TRACE(part);
         EXPECT_NE(QString::fromStdString(namfex.out).toLower().indexOf(QString::fromUtf8(part).toLower()), -1)
             << namfex.out;

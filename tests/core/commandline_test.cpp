@@ -164,6 +164,80 @@ TEST(CommandLineTest, ReadsSwitchesAndItems)
     }
 }
 
+// The window program's --clipboard stands in for items: it takes none besides, and the other
+// readings (help, version, usage errors) stay as they are.
+TEST(CommandLineTest, WindowProgramReadsClipboard)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        Request request;
+        bool fromClipboard;
+        Paths paths;
+        std::string message;
+    } cases[] = {
+        {"--clipboard", {"--clipboard"}, Request::Run, true, {}, ""},
+        {"twice", {"--clipboard", "--clipboard", "--"}, Request::Run, true, {}, ""},
+        {"without it, items", {"a"}, Request::Run, false, {"/home/u/a"}, ""},
+        {"with an item",
+         {"a", "--clipboard"},
+         Request::UsageError,
+         false,
+         {},
+         "Mit --clipboard werden keine Pfade angegeben."},
+        {"with an item that is no file",
+         {"--clipboard", "https://x.example/"},
+         Request::UsageError,
+         false,
+         {},
+         "Mit --clipboard werden keine Pfade angegeben."},
+        {"after -- it is an item", {"--", "--clipboard"}, Request::Run, false, {"/home/u/--clipboard"}, ""},
+        {"help first", {"--clipboard", "--help"}, Request::Help, false, {}, ""},
+        {"an unknown switch", {"--clipboard", "--bogus"}, Request::UsageError, false, {}, "Unbekannte Angabe: --bogus"},
+        {"not namfex-list's", {"--mask", "x"}, Request::UsageError, false, {}, "Unbekannte Angabe: --mask"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = ReadWindowCommandLine(c.arguments, "/home/u", systemFileSystem());
+        EXPECT_EQ(requestName(line.request), requestName(c.request));
+        EXPECT_EQ(line.fromClipboard, c.fromClipboard);
+        EXPECT_TRUE(line.switches.empty());
+        EXPECT_EQ(line.paths, c.paths);
+        EXPECT_EQ(line.message.toStdString(), c.message);
+    }
+}
+
+// What a paste takes from the clipboard: the file list a drop of it carries, or no list.
+TEST(CommandLineTest, PasteTakesCopiedFilesOnly)
+{
+    const struct
+    {
+        const char* name;
+        QString format;
+        QByteArray content;
+        std::optional<Paths> paths;
+    } cases[] = {
+        {"uri-list", "text/uri-list", "file:///a\r\nfile:///b%20c\r\n", Paths{"/a", "/b c"}},
+        {"copied", "x-special/gnome-copied-files", "copy\nfile:///a\nfile:///b", Paths{"/a", "/b"}},
+        {"cut, a line end at the end", "x-special/gnome-copied-files", "cut\nfile:///b\n", Paths{"/b"}},
+        {"copied, nothing", "x-special/gnome-copied-files", "copy\n", std::nullopt},
+        {"another action", "x-special/gnome-copied-files", "link\nfile:///a", std::nullopt},
+        {"text", "text/plain", "/a", std::nullopt},
+        {"nothing", "", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData clipboard;
+        if (!c.format.isEmpty())
+            clipboard.setData(c.format, c.content);
+        const std::shared_ptr<const QMimeData> pasted = DropDataOfPaste(&clipboard);
+        EXPECT_EQ(FileListFromMimeData(*pasted, systemFileSystem()), c.paths);
+        EXPECT_EQ(clipboard.formats().size(), c.format.isEmpty() ? 0 : 1); // only read
+    }
+    EXPECT_EQ(FileListFromMimeData(*DropDataOfPaste(nullptr), systemFileSystem()), std::nullopt);
+}
+
 TEST(CommandLineTest, VersionLineNamesTheProgramAndItsVersion)
 {
     EXPECT_EQ(VersionLine().toStdString(), "Namfex! 4.0.13");

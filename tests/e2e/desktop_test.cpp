@@ -275,6 +275,20 @@ class DesktopTest : public QObject
         return SettingsStore(backend).ReadValue(key);
     }
 
+    // Another program offers data on the clipboard as `format` (xclip in the foreground, so
+    // that it is stopped by its id; it ends by itself once another program copies).
+    void offerOnClipboard(const QByteArray& format, const QByteArray& content)
+    {
+        QProcess& xclip = m_desktop->addProcess();
+        xclip.start(QStringLiteral("xclip"),
+                    {"-quiet", "-i", "-selection", "clipboard", "-t", QString::fromLatin1(format)});
+        xclip.write(content);
+        xclip.closeWriteChannel();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", QString::fromLatin1(format)}), content,
+            WaitMs);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -641,6 +655,63 @@ private slots:
         closeDialog(mainWindow);
 
         endWithAltE(namfex, mainWindow);
+    }
+
+    // Files copied in a file manager go in by Ctrl+V in the window, and by namfex --clipboard
+    // from outside (to the running window, or to a window of its own): the clipboard then holds
+    // what namfex-list gives for them. Text is refused with the message and stays on the
+    // clipboard.
+    void pasteTakesCopiedFiles()
+    {
+        test::TempTree tree{"Ordner/b.txt", "Ordner/Unter/a.txt", "Datei.txt"};
+        const QString folder = QString::fromStdString(tree.path("Ordner"));
+        const QString file = QString::fromStdString(tree.path("Datei.txt"));
+        QProcess& namfex = startNamfex();
+        const QString mainWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!mainWindow.isEmpty());
+
+        offerOnClipboard("text/uri-list", QUrl::fromLocalFile(folder).toEncoded() + "\r\n" +
+                                              QUrl::fromLocalFile(file).toEncoded() + "\r\n");
+        pressKeys(mainWindow, QStringLiteral("ctrl+v"));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder, file}), WaitMs);
+
+        offerOnClipboard("x-special/gnome-copied-files", "cut\n" + QUrl::fromLocalFile(file).toEncoded());
+        handOver({QStringLiteral("--clipboard")});
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({file}), WaitMs);
+        QCOMPARE(windows(QStringLiteral("Namfex!")), QStringList{mainWindow}); // handed over, no second window
+
+        // Pressed again until the window answers: while the last list's sound plays, it is
+        // busy and refuses a paste as it refuses a drop.
+        offerOnClipboard("UTF8_STRING", "nur Text");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dialogsBesides(mainWindow).size() == 1 || (pressKeys(mainWindow, QStringLiteral("ctrl+v")), false), WaitMs);
+        closeDialog(mainWindow);
+        QCOMPARE(clipboard(), QByteArray("nur Text"));
+
+        // An address of the trash is no file: the start names it, the window says so, and the
+        // clipboard keeps it.
+        offerOnClipboard("text/uri-list", "trash:///x.txt\r\n");
+        QProcess& fromTrash = startNamfexWith({QStringLiteral("--clipboard")});
+        QVERIFY(fromTrash.waitForFinished(WaitMs));
+        QCOMPARE(fromTrash.exitCode(), 0);
+        QVERIFY2(QString::fromUtf8(fromTrash.readAllStandardError())
+                     .contains(QString::fromUtf8("„trash:///x.txt“ ist keine lokale Datei.")),
+                 "no message on standard error");
+        closeDialog(mainWindow);
+        QCOMPARE(run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", "text/uri-list"}),
+                 QByteArray("trash:///x.txt\r\n"));
+
+        endWithAltE(namfex, mainWindow);
+
+        // With no window running, namfex --clipboard opens one, which takes the files first.
+        offerOnClipboard("text/uri-list", QUrl::fromLocalFile(folder).toEncoded() + "\r\n");
+        QProcess& own = startNamfexWith({QStringLiteral("--clipboard")});
+        const QString ownWindow = waitForWindow(QStringLiteral("Namfex!"));
+        QVERIFY(!ownWindow.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({folder}), WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            own.state() == QProcess::NotRunning || (pressKeys(ownWindow, QStringLiteral("alt+e")), false), WaitMs);
+        QCOMPARE(own.exitCode(), 0);
     }
 
     // namfex's arguments are its own, Qt takes none of them: after "--" names that look like

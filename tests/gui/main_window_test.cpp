@@ -363,12 +363,14 @@ private slots:
         QCOMPARE(window.Btn(3)->text(), QStringLiteral("test"));
         QVERIFY(window.Btn(3)->isHidden());
 
-        // Tab order: the buttons from top to bottom, the hidden one skipped; the first has the focus.
+        // Tab order: the buttons from top to bottom with the picture in its frame's turn, the
+        // hidden one skipped; the first has the focus.
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(QApplication::focusWidget(), window.Btn(0));
-        for (int next : {1, 2, 4, 0}) {
+        const QList<QWidget*> order{window.Btn(1), window.Btn(2), window.Image1(), window.Btn(4), window.Btn(0)};
+        for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), window.Btn(next));
+            QCOMPARE(QApplication::focusWidget(), next);
         }
     }
 
