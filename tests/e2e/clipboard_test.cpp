@@ -484,8 +484,10 @@ private slots:
                 m_desktop->pressKeys(window, QStringLiteral("alt+i"));
                 waitFor(QStringLiteral("Namfex! - Info"));
             } else {
+                // The tree 30 times over: a drop that lasts well past the moment the progress window
+                // opens, even with the tree's folders in the cache and the walk at its fastest.
                 int status = -1;
-                m_desktop->run(QStringLiteral(NAMFEX_PROGRAM), QStringList(6, large), &status);
+                m_desktop->run(QStringLiteral(NAMFEX_PROGRAM), QStringList(30, large), &status);
                 QCOMPARE(status, 0);
                 waitFor(QStringLiteral("Namfex!")); // the progress window
             }
