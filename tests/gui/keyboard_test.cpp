@@ -61,27 +61,18 @@ void collect(QAccessibleInterface* root, QList<QAccessibleInterface*>& all)
 
 } // namespace
 
-class KeyboardTest : public QObject
+class KeyboardTest : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
-    EventLog m_log;
     LoggingSettings m_backend{m_log};
     SettingsStore m_settings{m_backend};
-    OptionSet m_options;
-    QtClipboardSink m_clipboard;
-    LoggingMessages m_messages{m_log};
-    LoggingSound m_sound{m_log};
-    LoggingBeep m_beep{m_log};
-    ScriptedDialogs m_dialogs{m_log};
     std::unique_ptr<MainWindow> m_window;
 
     MainWindow& openWindow()
     {
         m_backend.values.insert(QStringLiteral("_SID100"), VersionLabel(VersionBare)); // no start hint
-        m_window =
-            std::make_unique<MainWindow>(MainWindowServices{m_options, m_settings, systemFileSystem(), m_clipboard,
-                                                            m_messages, m_sound, m_beep, m_dialogs, "de_DE.UTF-8"});
+        m_window = std::make_unique<MainWindow>(windowServices(m_settings, systemFileSystem()));
         m_window->load();
         return *m_window;
     }
