@@ -305,9 +305,8 @@ private slots:
 
         QVERIFY(m_desktop->waitForClients());
 
-        QProcess& openbox = m_desktop->startWindowManager();
-        const bool managing = m_desktop->waitForWindowManager();
-        QVERIFY2(managing, openbox.readAllStandardError().constData());
+        QByteArray errors;
+        QVERIFY2(m_desktop->startManagingWindowManager(&errors), errors.constData());
 
         if (!QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()) {
             m_desktop->startOnDesktop(QStringLiteral("pulseaudio"),

@@ -47,8 +47,7 @@ public:
         takeDisplay(server);
         if (!waitForClients())
             return false;
-        startWindowManager();
-        return waitForWindowManager();
+        return startManagingWindowManager();
     }
 
     // The steps of start(), for a test that checks each of them on its own.
@@ -91,13 +90,30 @@ public:
 
     QProcess& startWindowManager() { return startOnDesktop(QStringLiteral("openbox"), {"--sm-disable"}); }
 
-    bool waitForWindowManager()
+    bool waitForWindowManager(int timeoutMs = WaitMs)
     {
         return QTest::qWaitFor(
             [&] {
                 return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             },
-            WaitMs);
+            timeoutMs);
+    }
+
+    // Starts the window manager and waits until it manages the screen. Now and then openbox
+    // runs without ever taking the screen (seen when a desktop starts right after another one
+    // ended); it is then stopped and started again, three times at most. What the stopped ones
+    // wrote on their standard error goes to `errors`.
+    bool startManagingWindowManager(QByteArray* errors = nullptr)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QProcess& manager = startWindowManager();
+            if (waitForWindowManager(WaitMs / 2))
+                return true;
+            stop(manager);
+            if (errors)
+                *errors += manager.readAllStandardError();
+        }
+        return false;
     }
 
     // Starts a program that belongs to the desktop, like a sound server; it runs until the
