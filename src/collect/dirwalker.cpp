@@ -483,7 +483,7 @@ private:
                 child.name = path.substr(path.size() - name.size());
                 child.depth = node.depth + 1;
                 if (linkInside || (m_rules.maxDepth != 0 && child.depth >= m_rules.maxDepth)) {
-                    child.linkInside = true;
+                    child.notEntered = true;
                     child.state = NodeState::Done;
                     child.dropped = true;
                 }
@@ -556,13 +556,13 @@ private:
             m_ahead += node.bytes;
             if (node.step == NodeStep::Listed) {
                 node.unlistedChildren = static_cast<std::uint32_t>(std::count_if(
-                    node.children.begin(), node.children.end(), [](const Node* child) { return !child->linkInside; }));
+                    node.children.begin(), node.children.end(), [](const Node* child) { return !child->notEntered; }));
             }
             if (node.step == NodeStep::Listed && m_ordered) {
                 // The children follow one another in walk order: one search places them all.
                 auto at = m_queue.end();
                 for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
-                    if (!(*child)->linkInside)
+                    if (!(*child)->notEntered)
                         at = at == m_queue.end() ? m_queue.insert(*child).first : m_queue.insert(std::next(at), *child);
                 }
                 if (node.unlistedChildren > 0)
@@ -953,7 +953,7 @@ WalkOutcome DirectoryWalker::WalkDirectory(std::string_view path, bool resetResu
             if (stack.empty())
                 return outcome;
             node = stack.back().node->children[--stack.back().next];
-        } while (node->linkInside);
+        } while (node->notEntered);
     }
 }
 

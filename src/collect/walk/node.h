@@ -46,7 +46,7 @@ struct Node
     // A link to a directory within the walked one, which the walk reaches by its own path, or
     // a directory at the deepest level the walk rules allow: listed, never entered. Done and
     // dropped from the start.
-    bool linkInside = false;
+    bool notEntered = false;
 
     // Guarded by the run's mutex.
     NodeState state = NodeState::Open;
