@@ -423,4 +423,29 @@ QString ExclusiveSwitchesMessage(std::string_view first, std::string_view second
     return QStringLiteral("%1 und %2 schließen einander aus.").arg(switchText(first), switchText(second));
 }
 
+QString NoSuchPresetMessage(const QString& name)
+{
+    return QStringLiteral("Die Vorlage „%1“ gibt es nicht.").arg(name);
+}
+
+QString PresetNameEmptyMessage()
+{
+    return QStringLiteral("Eine Vorlage braucht einen Namen.");
+}
+
+QString PresetNameTooLongMessage()
+{
+    return QStringLiteral("Der Name einer Vorlage ist höchstens 60 Zeichen lang.");
+}
+
+QString PresetNameControlMessage()
+{
+    return QStringLiteral("Der Name einer Vorlage enthält keine Steuerzeichen.");
+}
+
+QString PresetNameStandardMessage()
+{
+    return QStringLiteral("„Standard“ ist die Vorgabe und keine eigene Vorlage.");
+}
+
 } // namespace namfex

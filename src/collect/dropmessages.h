@@ -26,8 +26,7 @@ QString RejectedNameMessage(const std::string& path);
 
 // "<n> Namen mit ungültigen Zeichen ausgelassen:" ("1 Name ..."), then the paths of the
 // invalid names among the failures (the first ten), then how many more. Empty for none.
-QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames,
-                               int maxPathLength = 0);
+QStringList InvalidNamesReport(const std::vector<Failure>& failures, std::size_t invalidNames, int maxPathLength = 0);
 
 // "Nicht genügend Arbeitsspeicher, um alle Namen zu sammeln."
 QString OutOfMemoryMessage();
@@ -156,5 +155,16 @@ QString UnclosedBracketMessage(const QString& pattern);
 
 // "<first> und <second> schließen einander aus."
 QString ExclusiveSwitchesMessage(std::string_view first, std::string_view second);
+
+// "Die Vorlage „<name>“ gibt es nicht."
+QString NoSuchPresetMessage(const QString& name);
+
+// Why a text cannot name a preset: "Eine Vorlage braucht einen Namen.", "Der Name einer Vorlage
+// ist höchstens 60 Zeichen lang.", "Der Name einer Vorlage enthält keine Steuerzeichen.",
+// "„Standard“ ist die Vorgabe und keine eigene Vorlage."
+QString PresetNameEmptyMessage();
+QString PresetNameTooLongMessage();
+QString PresetNameControlMessage();
+QString PresetNameStandardMessage();
 
 } // namespace namfex
