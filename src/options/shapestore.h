@@ -31,6 +31,9 @@ bool SaveShapeValues(SettingsStore& store, const ShapeValues& values);
 // "Standard" is the default shape; it is no stored preset and cannot be saved or deleted.
 inline constexpr std::string_view ShapePresetsKey = "ListPresets";
 inline const QString StandardPresetName = QStringLiteral("Standard");
+// The name of the preset the stored shape was last set to; empty once the user changes an
+// option of the shape by hand (or before any preset was chosen).
+inline constexpr std::string_view ChosenPresetKey = "ListPreset";
 
 // What is wrong with `name` as a preset's name, in German; empty when it can be one (some
 // text, at most 60 characters, no control characters, not "Standard").
