@@ -448,4 +448,29 @@ QString PresetNameStandardMessage()
     return QStringLiteral("„Standard“ ist die Vorgabe und keine eigene Vorlage.");
 }
 
+QString ShapePresetLine(const QString& preset)
+{
+    return QStringLiteral("Listenform: Vorlage „%1“").arg(preset);
+}
+
+QString ShapeOwnLine()
+{
+    return QStringLiteral("Listenform: eigene Einstellung");
+}
+
+QString ShapeFaultyStoredLine(const QString& why)
+{
+    return QStringLiteral("Listenform: Standard – die eingestellte Listenform ist ungültig: ") + why;
+}
+
+QString ShapeMissingPresetLine(const QString& preset)
+{
+    return QStringLiteral("Listenform: Standard – die Vorlage „%1“ gibt es nicht.").arg(preset);
+}
+
+QString ShapeFaultyPresetLine(const QString& preset, const QString& why)
+{
+    return QStringLiteral("Listenform: Standard – die Vorlage „%1“ ist ungültig: ").arg(preset) + why;
+}
+
 } // namespace namfex

@@ -167,4 +167,15 @@ QString PresetNameTooLongMessage();
 QString PresetNameControlMessage();
 QString PresetNameStandardMessage();
 
+// The line a drop's confirmation adds when the drop's list shape is not "Standard":
+// "Listenform: Vorlage „<name>“", "Listenform: eigene Einstellung"; and when the shape asked for
+// could not be had and the drop had the default shape: "Listenform: Standard – die eingestellte
+// Listenform ist ungültig: <why>", "Listenform: Standard – die Vorlage „<name>“ gibt es
+// nicht.", "Listenform: Standard – die Vorlage „<name>“ ist ungültig: <why>".
+QString ShapePresetLine(const QString& preset);
+QString ShapeOwnLine();
+QString ShapeFaultyStoredLine(const QString& why);
+QString ShapeMissingPresetLine(const QString& preset);
+QString ShapeFaultyPresetLine(const QString& preset, const QString& why);
+
 } // namespace namfex
