@@ -159,6 +159,11 @@ QString ClipboardWithPathsMessage()
     return QStringLiteral("Mit --clipboard werden keine Pfade angegeben.");
 }
 
+QString PresetWithoutItemsMessage()
+{
+    return QStringLiteral("Zu --preset gehören Pfade oder --clipboard.");
+}
+
 QString NoDisplaySetMessage()
 {
     return QStringLiteral("Keine grafische Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das "

@@ -79,6 +79,9 @@ QString NoFileListArgumentMessage(const QByteArray& item);
 // "Mit --clipboard werden keine Pfade angegeben.": the window program's --clipboard with items.
 QString ClipboardWithPathsMessage();
 
+// "Zu --preset gehören Pfade oder --clipboard.": the window program's --preset alone.
+QString PresetWithoutItemsMessage();
+
 // What the window program tells on its terminal before or instead of a window: "Keine grafische
 // Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das Fenster kann nicht
 // geöffnet werden.", "Die X-Anzeige „<display>“ (DISPLAY) ist nicht erreichbar: Das Fenster kann
