@@ -19,6 +19,7 @@
 #include "platform/posix/canberrasound.h"
 #include "platform/posix/filesettingsbackend.h"
 #include "platform/posix/instancechannel.h"
+#include "platform/posix/presetmenus.h"
 #include "platform/posix/quitsignals.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/question.h"
@@ -186,6 +187,8 @@ int main(int argc, char* argv[])
     QtSystemBeep beep;
     ModalDialogRunner dialogs;
 
+    // The file managers' entries follow the presets, also after the settings were edited by hand.
+    UpdatePresetMenus(PresetNames(settings));
     MainWindow window(MainWindowServices{options, settings, systemFileSystem(), clipboard, messages, sound, beep,
                                          dialogs, NameCollator::environmentLocale()});
     messages.setParentWindow(&window);
