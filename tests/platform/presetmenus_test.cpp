@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -102,6 +104,8 @@ TEST(PresetMenusTest, AwkwardNamesReachTheCommandAsOneArgument)
         {"percent", QStringLiteral("100 %"), false},
         {"field code", QStringLiteral("%F %f %U %%"), false},
     };
+    // The Dolphin file checked as a desktop file too, where the checker is at hand.
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir home;
@@ -110,6 +114,13 @@ TEST(PresetMenusTest, AwkwardNamesReachTheCommandAsOneArgument)
         EXPECT_TRUE(update.written);
         EXPECT_TRUE(update.leftOut.isEmpty());
         EXPECT_EQ(update.leftOutOfNemo, c.inNemo ? QStringList() : QStringList{c.name});
+        if (!validator.isEmpty()) {
+            QProcess validate;
+            validate.start(validator, {dolphinFile(home.path())});
+            ASSERT_TRUE(validate.waitForFinished(30000));
+            EXPECT_EQ(validate.exitCode(), 0);
+            EXPECT_EQ(validate.readAll().toStdString(), "");
+        }
         const QMap<QString, QStringList> entry{{caption(c.name), command(c.name)}};
         EXPECT_EQ(dolphinEntries(home.path()), entry);
         EXPECT_EQ(nemoEntries(home.path()), c.inNemo ? entry : decltype(entry)());

@@ -72,7 +72,10 @@ QByteArray dolphinFile(const QStringList& names)
         text += QStringLiteral("\n[Desktop Action %1]\nName=%2\nIcon=namfex\nExec=%3\n")
                     .arg(id, keyValue(caption(names[i])), execLine(names[i], true));
     }
-    return (QStringLiteral("[Desktop Entry]\nType=Service\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+    // Laid out as the package's own service menu, which passes as a desktop file of an application
+    // that is never shown by itself.
+    return (QStringLiteral("[Desktop Entry]\nType=Application\nName=Namfex!\nNoDisplay=true\nExec=namfex %F\n"
+                           "Icon=namfex\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
                            "MimeType=application/octet-stream;inode/directory;\nActions=") +
             actions + u'\n' + text)
         .toUtf8();
