@@ -13,11 +13,13 @@
 #include "common/identity.h"
 #include "options/optionset.h"
 #include "options/settingsstore.h"
+#include "options/shapestore.h"
 #include "platform/clipboardholder.h"
 #include "platform/filesystem.h"
 #include "platform/posix/canberrasound.h"
 #include "platform/posix/filesettingsbackend.h"
 #include "platform/posix/instancechannel.h"
+#include "platform/posix/presetmenus.h"
 #include "platform/posix/quitsignals.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/question.h"
@@ -37,7 +39,9 @@ using namespace namfex;
 namespace {
 
 constexpr char Usage[] = "Aufruf: namfex [--] [PFAD...]\n"
-                         "       namfex --clipboard\n";
+                         "       namfex --clipboard\n"
+                         "       namfex --preset NAME [--] PFAD...\n"
+                         "       namfex --preset NAME --clipboard\n";
 
 constexpr char Help[] = "\n"
                         "Öffnet das Fenster von Namfex!. Mit PFADen (Dateien und Ordner, auch als file://-Adressen)\n"
@@ -53,13 +57,17 @@ constexpr char Help[] = "\n"
                         "               Zwischenablage etwas anderes, meldet das Fenster es und lässt sie\n"
                         "               unverändert. Als Tastenkürzel des Desktops eingerichtet, wirkt es wie\n"
                         "               Strg+V im Fenster.\n"
+                        "  --preset NAME  die Liste dieser PFADe (oder von --clipboard) bekommt die Form der im\n"
+                        "               Fenster gespeicherten Vorlage NAME, nur für dieses Mal; die eingestellte\n"
+                        "               Form bleibt, wie sie ist. \"Standard\" ist die Form ohne Vorlage.\n"
                         "  --help       diese Hilfe ausgeben\n"
                         "  --version    die Version ausgeben\n"
                         "  --           alles Folgende ist ein PFAD, auch wenn es mit \"-\" beginnt\n"
                         "\n"
                         "Rückgabewert: 0 wenn das Fenster geschlossen wurde oder das laufende Fenster die Pfade\n"
                         "übernommen hat, 1 wenn es sie nicht angenommen hat, 2 bei falschem Aufruf (unbekannte\n"
-                        "Angabe, leerer Pfad, zu viele oder zu lange Pfade) oder ohne grafische Anzeige.\n";
+                        "Angabe, leerer Pfad, zu viele oder zu lange Pfade, eine Vorlage, die es nicht gibt)\n"
+                        "oder ohne grafische Anzeige.\n";
 
 // One message of this program on standard error.
 void printError(const QString& text)
@@ -103,6 +111,14 @@ int main(int argc, char* argv[])
     case CommandLine::Request::Run:
         break;
     }
+    FileSettingsBackend settingsBackend(UserSettingsPath());
+    SettingsStore settings(settingsBackend);
+    // A preset that does not exist is a wrong call, told here: the running window would only
+    // make the drop with the Standard shape.
+    if (line.request == CommandLine::Request::Run && !line.preset.isEmpty() && !PresetValues(settings, line.preset)) {
+        printError(NoSuchPresetMessage(line.preset));
+        return 2;
+    }
     switch (FindDisplayProblem()) {
     case DisplayProblem::NotSet:
         printError(NoDisplaySetMessage());
@@ -140,12 +156,13 @@ int main(int argc, char* argv[])
         }
     }
     const bool itemsGiven = !paths.empty() || line.fromClipboard || line.request == CommandLine::Request::NoFileList;
-    const std::optional<std::string> request = itemsGiven ? PathRequest::Encode(paths) : PathRequest::EncodeShow();
+    const std::optional<std::string> request =
+        itemsGiven ? PathRequest::Encode(paths, line.preset.toStdString()) : PathRequest::EncodeShow();
     if (!request) {
         printError(TooManyPathsMessage());
         return 2;
     }
-    std::function<void(std::vector<std::string>)> processPaths; // the window's, once it exists
+    PathRequestReader::Delivery processPaths; // the window's, once it exists
     std::function<void()> showWindow;
     InstanceServer instances(
         [&processPaths, &showWindow] { return std::make_unique<PathRequestReader>(processPaths, showWindow); });
@@ -163,8 +180,6 @@ int main(int argc, char* argv[])
         break;
     }
 
-    FileSettingsBackend settingsBackend(UserSettingsPath());
-    SettingsStore settings(settingsBackend);
     OptionSet options;
     QtClipboardSink clipboard;
     QtMessageSink messages(ProductName());
@@ -172,6 +187,8 @@ int main(int argc, char* argv[])
     QtSystemBeep beep;
     ModalDialogRunner dialogs;
 
+    // The file managers' entries follow the presets, also after the settings were edited by hand.
+    UpdatePresetMenus(PresetNames(settings));
     MainWindow window(MainWindowServices{options, settings, systemFileSystem(), clipboard, messages, sound, beep,
                                          dialogs, NameCollator::environmentLocale()});
     messages.setParentWindow(&window);
@@ -180,7 +197,9 @@ int main(int argc, char* argv[])
     // The program ends with its last window: an About dialog left open outlives the main window.
     QApplication::setQuitOnLastWindowClosed(false);
     MainWindowButtons buttons(window, options, settings, opener, question, [] { QApplication::quit(); });
-    processPaths = [&window](std::vector<std::string> items) { window.processPaths(std::move(items)); };
+    processPaths = [&window](std::vector<std::string> items, std::string preset) {
+        window.processPaths(std::move(items), QString::fromStdString(preset));
+    };
     // From the moment the window begins to close, later starts open a window of their own: a
     // list handed to this one would be lost while it hands its own list on.
     QObject::connect(&window, &MainWindow::closing, &instances, [&instances] { instances.stopListening(); });
@@ -204,7 +223,7 @@ int main(int argc, char* argv[])
     });
     showWindow = [&window] { window.showYourself(); };
     if (itemsGiven)
-        window.processPaths(std::move(paths));
+        window.processPaths(std::move(paths), line.preset);
     window.load();
 
     ClipboardKeeper keeper(FindClipboardHolder(QCoreApplication::applicationDirPath().toStdString(), std::string(".")));

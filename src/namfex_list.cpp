@@ -9,6 +9,7 @@
 #include "options/optionpersistence.h"
 #include "options/optiontable.h"
 #include "options/settingsstore.h"
+#include "options/shapestore.h"
 #include "platform/clipboardholder.h"
 #include "platform/filesystem.h"
 #include "platform/posix/filesettingsbackend.h"
@@ -32,7 +33,7 @@ constexpr char Usage[] =
     "                    [--relative|--uri] [--no-extension] [--natural] [--dirs-first]\n"
     "                    [--exclude MUSTER]... [--include MUSTER]... [--max-depth N] [--hidden]\n"
     "                    [--columns LISTE] [--tree] [--lf|--null|-0|--separator TEXT] [--quote]\n"
-    "                    [--copy] [--] PFAD...\n"
+    "                    [--preset NAME] [--copy] [--] PFAD...\n"
     "       namfex-list --help | --version\n";
 
 constexpr char Help[] =
@@ -73,6 +74,10 @@ constexpr char Help[] =
     "  --lf, --null, -0      LF oder NUL nach jedem Namen statt CR LF: --null | xargs -0 ls\n"
     "  --separator TEXT      TEXT zwischen den Namen, alles auf einer Zeile: --separator ', '\n"
     "  --quote               jeder Name in \"…\", ein \" darin verdoppelt: --quote\n"
+    "  --preset NAME         die Form der Vorlage NAME, die im Fenster von Namfex! gespeichert\n"
+    "                        wurde, als stünden ihre Angaben zuerst: weitere Angaben zur Form\n"
+    "                        kommen hinzu oder ersetzen ihre Werte; \"Standard\" ist die Form\n"
+    "                        ohne diese Angaben. Die gespeicherte Form des Fensters gilt hier nie.\n"
     "  Muster: * beliebig viele Zeichen, ? ein Zeichen, [a-z] [!0-9] eines aus einer Menge;\n"
     "  verglichen mit dem Namen allein, Groß-/Kleinschreibung egal.\n"
     "\n"
@@ -80,7 +85,8 @@ constexpr char Help[] =
     "übernommen wurde, 1 wenn etwas abgewiesen wurde oder nicht lesbar war, die Ausgabe nicht\n"
     "geschrieben werden konnte, der Arbeitsspeicher nicht reichte oder die Liste nicht in die\n"
     "Zwischenablage gestellt werden konnte, 2 bei falschem Aufruf oder, mit --copy, ohne X-Anzeige.\n"
-    "Auch eine Adresse, die keine lokale Datei nennt, ist ein falscher Aufruf.\n"
+    "Auch eine Adresse, die keine lokale Datei nennt, ist ein falscher Aufruf, ebenso eine\n"
+    "Vorlage, die es nicht gibt.\n"
     "Die Einstellungen bleiben unberührt, die Zwischenablage ohne --copy auch.\n";
 
 // Writes to a stream and makes sure it arrived: the output may be a full disk or a closed
@@ -168,7 +174,7 @@ void dropQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 std::vector<KnownSwitch> OwnSwitches()
 {
     std::vector<KnownSwitch> own{
-        {"--options", KnownSwitch::WithValue}, {"--copy", KnownSwitch::Flag}, {"-h", KnownSwitch::Help}};
+        {"--options", KnownSwitch::WithValue}, {"--copy", KnownSwitch::Flag}, {"-h", KnownSwitch::Help}, PresetSwitch};
     // Each choice of the option table selects its flag; a text option takes the next argument,
     // a list-shape switch stands alone.
     for (const OptionGroup& group : OptionTable) {
@@ -190,6 +196,7 @@ int run(int argc, char** argv)
     std::optional<QString> mask;
     std::vector<OptionFlag> chosen;
     ShapeValues shapeValues;
+    std::vector<QString> presets;
     bool copy = false;
 
     const std::vector<KnownSwitch> own = OwnSwitches();
@@ -218,6 +225,8 @@ int run(int argc, char** argv)
             copy = true;
         } else if (name == "--options") {
             optionText = QString::fromLocal8Bit(value);
+        } else if (name == PresetSwitch.name) {
+            presets.push_back(QString::fromLocal8Bit(value));
         } else if (name == OptionTable[MaskOption].textSwitch) {
             mask = QString::fromLocal8Bit(value);
         } else if (const OptionChoice* choice = ChoiceOfSwitch(name)) {
@@ -227,6 +236,23 @@ int run(int argc, char** argv)
                                                               ? QStringLiteral("1")
                                                               : QString::fromLocal8Bit(value));
         }
+    }
+    // The presets' values come first, in the order of the presets, as if given before all the
+    // other switches. The user's presets are the one thing of the settings that shapes the list
+    // here; the window's stored shape never does.
+    if (!presets.empty()) {
+        FileSettingsBackend backend(UserSettingsPath());
+        const SettingsStore store(backend);
+        ShapeValues given;
+        for (const QString& preset : presets) {
+            const std::optional<ShapeValues> values = PresetValues(store, preset);
+            if (!values) {
+                StderrMessages::printError(NoSuchPresetMessage(preset));
+                return 2;
+            }
+            given.insert(given.end(), values->begin(), values->end());
+        }
+        shapeValues.insert(shapeValues.begin(), given.begin(), given.end());
     }
     QString shapeError;
     const std::optional<ListShape> shape = ReadListShape(shapeValues, shapeError);

@@ -74,17 +74,31 @@ CommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments, std
                                   FileSystem& fs)
 {
     CommandLine line = ReadCommandLine(arguments, WindowProgramSwitches, workingFolder, fs);
-    if (line.switches.empty())
-        return line;
-    // The clipboard or the items say what is processed, never both: which would come first?
-    if (line.request == CommandLine::Request::Run && line.paths.empty()) {
-        line.fromClipboard = true;
-    } else if (line.request == CommandLine::Request::Run || line.request == CommandLine::Request::NoFileList) {
-        line.request = CommandLine::Request::UsageError;
-        line.message = ClipboardWithPathsMessage();
-        line.paths.clear();
+    bool clipboard = false;
+    bool preset = false;
+    for (const auto& [name, value] : line.switches) {
+        if (name == PresetSwitch.name) {
+            preset = true;
+            line.preset = QString::fromLocal8Bit(value);
+        } else {
+            clipboard = true;
+        }
     }
     line.switches.clear();
+    const bool run = line.request == CommandLine::Request::Run;
+    const auto usageError = [&line](const QString& message) {
+        line.request = CommandLine::Request::UsageError;
+        line.message = message;
+        line.paths.clear();
+        line.preset.clear();
+    };
+    // The clipboard or the items say what is processed, never both: which would come first?
+    if (clipboard && run && line.paths.empty())
+        line.fromClipboard = true;
+    else if (clipboard && (run || line.request == CommandLine::Request::NoFileList))
+        usageError(ClipboardWithPathsMessage());
+    else if (preset && run && line.paths.empty())
+        usageError(PresetWithoutItemsMessage()); // a start that only shows the window has no list to shape
     return line;
 }
 

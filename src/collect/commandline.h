@@ -33,6 +33,7 @@ struct CommandLine
     std::vector<std::pair<std::string, std::string>> switches; // the program's own, in order, with their values
     std::vector<std::string> paths;                            // Run: the items' paths, in their order
     bool fromClipboard = false; // Run: the window program's --clipboard, in place of items
+    QString preset;             // Run: the window program's --preset NAME (empty without), for this drop
     QString message;            // UsageError and NoFileList: German, one line
 };
 
@@ -46,12 +47,17 @@ struct CommandLine
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments, std::span<const KnownSwitch> own,
                             std::string_view workingFolder, FileSystem& fs);
 
-// The window program's own switch: "--clipboard", the files and folders copied to the
-// clipboard processed as a drop of them.
-inline constexpr KnownSwitch WindowProgramSwitches[] = {{"--clipboard", KnownSwitch::Flag}};
+// "--preset NAME", of both programs: the list has the shape of the user's preset NAME.
+inline constexpr KnownSwitch PresetSwitch = {"--preset", KnownSwitch::WithValue};
+
+// The window program's own switches: "--clipboard", the files and folders copied to the
+// clipboard processed as a drop of them, and --preset.
+inline constexpr KnownSwitch WindowProgramSwitches[] = {{"--clipboard", KnownSwitch::Flag}, PresetSwitch};
 
 // Reads the window program's arguments: as ReadCommandLine with WindowProgramSwitches, with
-// `fromClipboard` set by --clipboard; --clipboard together with items is a usage error.
+// `fromClipboard` set by --clipboard and `preset` by --preset (the last one given, from the
+// locale's encoding); --clipboard together with items is a usage error, and so is --preset
+// with neither.
 CommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments, std::string_view workingFolder,
                                   FileSystem& fs);
 

@@ -159,6 +159,11 @@ QString ClipboardWithPathsMessage()
     return QStringLiteral("Mit --clipboard werden keine Pfade angegeben.");
 }
 
+QString PresetWithoutItemsMessage()
+{
+    return QStringLiteral("Zu --preset gehören Pfade oder --clipboard.");
+}
+
 QString NoDisplaySetMessage()
 {
     return QStringLiteral("Keine grafische Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das "
@@ -446,6 +451,31 @@ QString PresetNameControlMessage()
 QString PresetNameStandardMessage()
 {
     return QStringLiteral("„Standard“ ist die Vorgabe und keine eigene Vorlage.");
+}
+
+QString ShapePresetLine(const QString& preset)
+{
+    return QStringLiteral("Listenform: Vorlage „%1“").arg(preset);
+}
+
+QString ShapeOwnLine()
+{
+    return QStringLiteral("Listenform: eigene Einstellung");
+}
+
+QString ShapeFaultyStoredLine(const QString& why)
+{
+    return QStringLiteral("Listenform: Standard – die eingestellte Listenform ist ungültig: ") + why;
+}
+
+QString ShapeMissingPresetLine(const QString& preset)
+{
+    return QStringLiteral("Listenform: Standard – die Vorlage „%1“ gibt es nicht.").arg(preset);
+}
+
+QString ShapeFaultyPresetLine(const QString& preset, const QString& why)
+{
+    return QStringLiteral("Listenform: Standard – die Vorlage „%1“ ist ungültig: ").arg(preset) + why;
 }
 
 } // namespace namfex

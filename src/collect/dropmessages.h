@@ -79,6 +79,9 @@ QString NoFileListArgumentMessage(const QByteArray& item);
 // "Mit --clipboard werden keine Pfade angegeben.": the window program's --clipboard with items.
 QString ClipboardWithPathsMessage();
 
+// "Zu --preset gehören Pfade oder --clipboard.": the window program's --preset alone.
+QString PresetWithoutItemsMessage();
+
 // What the window program tells on its terminal before or instead of a window: "Keine grafische
 // Anzeige erreichbar (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt): Das Fenster kann nicht
 // geöffnet werden.", "Die X-Anzeige „<display>“ (DISPLAY) ist nicht erreichbar: Das Fenster kann
@@ -166,5 +169,16 @@ QString PresetNameEmptyMessage();
 QString PresetNameTooLongMessage();
 QString PresetNameControlMessage();
 QString PresetNameStandardMessage();
+
+// The line a drop's confirmation adds when the drop's list shape is not "Standard":
+// "Listenform: Vorlage „<name>“", "Listenform: eigene Einstellung"; and when the shape asked for
+// could not be had and the drop had the default shape: "Listenform: Standard – die eingestellte
+// Listenform ist ungültig: <why>", "Listenform: Standard – die Vorlage „<name>“ gibt es
+// nicht.", "Listenform: Standard – die Vorlage „<name>“ ist ungültig: <why>".
+QString ShapePresetLine(const QString& preset);
+QString ShapeOwnLine();
+QString ShapeFaultyStoredLine(const QString& why);
+QString ShapeMissingPresetLine(const QString& preset);
+QString ShapeFaultyPresetLine(const QString& preset, const QString& why);
 
 } // namespace namfex

@@ -9,6 +9,7 @@
 #include "dialogs/clickablepicture.h"
 #include "dialogs/progress_dialog.h"
 #include "dialogs/start_info_dialog.h"
+#include "options/dropshape.h"
 #include "options/load_options.h"
 #include "options/optionset.h"
 #include "platform/posix/quitsignals.h"
@@ -87,8 +88,9 @@ QString literal(const QString& text)
 }
 
 // What the confirmation hint adds below its text, in the hint's own escapes: how many names
-// the clipboard holds, and with a mask that files were tested against, how many it let through.
-QString DropSummary(const DropOutcome& outcome, const QString& mask)
+// the clipboard holds, with a mask that files were tested against, how many it let through,
+// and what the drop's shape was when it was not the default one (`shapeNote`).
+QString DropSummary(const DropOutcome& outcome, const QString& mask, const QString& shapeNote)
 {
     QString summary = QStringLiteral("\\n\\n") +
                       (outcome.names == 1 ? QStringLiteral("1 Name in der Zwischenablage.")
@@ -98,6 +100,8 @@ QString DropSummary(const DropOutcome& outcome, const QString& mask)
                    QStringLiteral("“: %1 von %2 ").arg(outcome.maskPassed).arg(outcome.maskTested) +
                    (outcome.maskTested == 1 ? QStringLiteral("Datei") : QStringLiteral("Dateien"));
     }
+    if (!shapeNote.isEmpty())
+        summary += QStringLiteral("\\n") + literal(shapeNote);
     return summary;
 }
 
@@ -436,7 +440,7 @@ void MainWindow::receiveDrop(std::shared_ptr<const QMimeData> data)
         // paths; its addresses are read now, while they are at hand.
         if (m_hintOpen && !m_closeRequested)
             m_waitingPaths.push_back(
-                FileListFromMimeData(*data, m_processor.fileSystem()).value_or(std::vector<std::string>{}));
+                {FileListFromMimeData(*data, m_processor.fileSystem()).value_or(std::vector<std::string>{}), {}});
         return;
     }
     setBusy(true);
@@ -452,9 +456,9 @@ void MainWindow::paste()
     receiveDrop(DropDataOfPaste(QGuiApplication::clipboard()->mimeData()));
 }
 
-void MainWindow::processPaths(std::vector<std::string> items)
+void MainWindow::processPaths(std::vector<std::string> items, QString preset)
 {
-    m_waitingPaths.push_back(std::move(items));
+    m_waitingPaths.push_back({std::move(items), std::move(preset)});
     startWaitingPaths();
 }
 
@@ -482,9 +486,9 @@ void MainWindow::startWaitingPaths()
     // Taken like a drop: busy from now on, the work done from the event loop.
     setBusy(true);
     QTimer::singleShot(0, this, [this] {
-        std::vector<std::string> items = std::move(m_waitingPaths.front());
+        WaitingDrop drop = std::move(m_waitingPaths.front());
         m_waitingPaths.pop_front();
-        processFileList(items.empty() ? std::nullopt : std::make_optional(std::move(items)));
+        processFileList(drop.paths.empty() ? std::nullopt : std::make_optional(std::move(drop.paths)), drop.preset);
         finishDrop();
     });
 }
@@ -511,7 +515,7 @@ void MainWindow::Image1_OLEDragDrop(const QMimeData& data)
     processFileList(items);
 }
 
-void MainWindow::processFileList(const std::optional<std::vector<std::string>>& items)
+void MainWindow::processFileList(const std::optional<std::vector<std::string>>& items, const QString& preset)
 {
     if (m_closeRequested)
         return;
@@ -520,6 +524,9 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
         return;
     }
 
+    // Read at every drop: a shape changed in the options takes effect with the next one.
+    const DropShape shape = ReadDropShape(m_settings, preset);
+    m_processor.setShape(shape.shape);
     m_image->setBorder(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_dropYield.restart();
@@ -560,7 +567,7 @@ void MainWindow::processFileList(const std::optional<std::vector<std::string>>& 
     // The picture takes drops again while the confirmation waits: they wait their turn.
     m_hintOpen = true;
     m_image->setBusy(false);
-    showHint(FormatText(DropHintFirst + DropHintSecond) + DropSummary(outcome, m_options.mask), DropHintId);
+    showHint(FormatText(DropHintFirst + DropHintSecond) + DropSummary(outcome, m_options.mask, shape.note), DropHintId);
     m_image->setBusy(m_busy);
     m_hintOpen = false;
 }

@@ -130,8 +130,8 @@ public:
     // processed exactly as a drop of those items: once the window is loaded, no drop runs and
     // no dialog of the program is open modally, one list after the other in the order they
     // came. An empty list is a drop without a file list. A close request drops the lists still
-    // waiting.
-    void processPaths(std::vector<std::string> items);
+    // waiting. With a preset's name the drop has that preset's shape instead of the stored one.
+    void processPaths(std::vector<std::string> items, QString preset = {});
 
     // The files and folders copied to the clipboard (or cut) processed exactly as a drop of them;
     // anything else on the clipboard gets the message of a drop without a file list, and the
@@ -200,7 +200,7 @@ private:
     void Btn_Info_Click();
     void receiveDrop(std::shared_ptr<const QMimeData> data);
     void Image1_OLEDragDrop(const QMimeData& data);
-    void processFileList(const std::optional<std::vector<std::string>>& items);
+    void processFileList(const std::optional<std::vector<std::string>>& items, const QString& preset = {});
     void startWaitingPaths();
     void finishDrop();
     void showHint(const QString& text, const QString& id);
@@ -236,7 +236,12 @@ private:
     qint64 m_dropStart = 0;         // when the running drop began, on m_clock
     QTimer m_progressTimer;         // shows and updates the progress window, a few times a second
     std::unique_ptr<ProgressDialog> m_progress;
-    std::deque<std::vector<std::string>> m_waitingPaths;
+    struct WaitingDrop
+    {
+        std::vector<std::string> paths;
+        QString preset; // the drop's shape is this preset's, or the stored one
+    };
+    std::deque<WaitingDrop> m_waitingPaths;
     QTimer* m_modalWait;       // looks again for the paths waiting while a modal dialog is open
     QtEventYield m_dropYield;  // serves the window during the drop; says stop once a cancel or close was asked
     QtEventYield m_soundYield; // the one turn of the event loop after the sound

@@ -23,21 +23,29 @@ std::uint32_t readNumber(std::string_view bytes)
     return value;
 }
 
+bool isAcceptableText(std::string_view text, std::size_t maxBytes)
+{
+    return !text.empty() && text.size() <= maxBytes && text.find('\0') == std::string_view::npos && isValidUtf8(text);
+}
+
 bool isAcceptablePath(std::string_view path)
 {
-    return !path.empty() && path.size() <= PathRequest::MaxPathBytes && path.front() == '/' &&
-           path.find('\0') == std::string_view::npos && isValidUtf8(path);
+    return isAcceptableText(path, PathRequest::MaxPathBytes) && path.front() == '/';
 }
 
 } // namespace
 
-std::optional<std::string> PathRequest::Encode(const std::vector<std::string>& paths)
+std::optional<std::string> PathRequest::Encode(const std::vector<std::string>& paths, const std::string& preset)
 {
-    if (paths.size() > MaxPaths)
+    if (paths.size() > MaxPaths || (!preset.empty() && !isAcceptableText(preset, MaxPresetBytes)))
         return std::nullopt;
     std::string out(Magic);
-    appendNumber(out, Version);
+    appendNumber(out, preset.empty() ? Version : PresetVersion);
     appendNumber(out, static_cast<std::uint32_t>(paths.size()));
+    if (!preset.empty()) {
+        appendNumber(out, static_cast<std::uint32_t>(preset.size()));
+        out.append(preset);
+    }
     for (const std::string& path : paths) {
         if (!isAcceptablePath(path) || out.size() + 4 + path.size() > MaxBytes)
             return std::nullopt;
@@ -83,7 +91,7 @@ void PathRequestReader::take()
         if (m_show)
             m_show();
     } else if (m_deliver) {
-        m_deliver(m_paths);
+        m_deliver(m_paths, m_preset);
     }
 }
 
@@ -96,14 +104,31 @@ PathRequestReader::State PathRequestReader::parse()
             return State::Incomplete;
         const std::string_view header(m_buffer.data(), HeaderBytes);
         m_asksToShow = header.substr(0, ShowMagic.size()) == ShowMagic;
+        const std::uint32_t version = readNumber(header.substr(8));
+        m_needPreset = version == PathRequest::PresetVersion && !m_asksToShow;
         if ((!m_asksToShow && header.substr(0, Magic.size()) != Magic) ||
-            readNumber(header.substr(8)) != PathRequest::Version)
+            (version != PathRequest::Version && !m_needPreset))
             return State::Malformed;
         m_count = readNumber(header.substr(12));
         if (m_count > PathRequest::MaxPaths || (m_asksToShow && m_count != 0))
             return State::Malformed;
         m_haveHeader = true;
         pos = HeaderBytes;
+    }
+    if (m_needPreset) {
+        const bool haveLength = available() >= 4;
+        const std::uint32_t length = haveLength ? readNumber(std::string_view(m_buffer).substr(pos, 4)) : 0;
+        if (haveLength && (length == 0 || length > PathRequest::MaxPresetBytes))
+            return State::Malformed;
+        if (!haveLength || available() < 4 + std::size_t{length}) {
+            m_buffer.erase(0, pos); // the header is read; the preset follows
+            return State::Incomplete;
+        }
+        m_preset = m_buffer.substr(pos + 4, length);
+        if (!isAcceptableText(m_preset, PathRequest::MaxPresetBytes))
+            return State::Malformed;
+        m_needPreset = false;
+        pos += 4 + length;
     }
     while (m_paths.size() < m_count) {
         if (available() < 4)

@@ -95,17 +95,38 @@ TEST(CommandLineProgramsTest, BothProgramsAnswerAlike)
 TEST(CommandLineProgramsTest, HelpDescribesTheCall)
 {
     const ProgramRun namfex = runProgram(Namfex, {"--help"});
-    for (const char* part : {"Aufruf: namfex [--] [PFAD...]\n", "namfex --clipboard\n", "--clipboard  ", "file://",
-                             "--help", "--version", "--  ", "läuft", "Rückgabewert"}) {
+    for (const char* part :
+         {"Aufruf: namfex [--] [PFAD...]\n", "namfex --clipboard\n", "namfex --preset NAME [--] PFAD...\n",
+          "--clipboard  ", "--preset NAME  ", "file://", "--help", "--version", "--  ", "läuft", "Rückgabewert"}) {
         SCOPED_TRACE(part);
         EXPECT_NE(QString::fromStdString(namfex.out).toLower().indexOf(QString::fromUtf8(part).toLower()), -1)
             << namfex.out;
     }
     const ProgramRun list = runProgram(NamfexList, {"--help"});
-    for (const char* part : {"Aufruf: namfex-list ", "file://", "--version", "--copy", "Rückgabewert"}) {
+    for (const char* part :
+         {"Aufruf: namfex-list ", "file://", "--version", "--copy", "--preset NAME  ", "Vorlage", "Rückgabewert"}) {
         SCOPED_TRACE(part);
         EXPECT_NE(list.out.find(part), std::string::npos) << list.out;
     }
+}
+
+// A preset that does not exist is a wrong call of either program (told before namfex looks
+// for a display); "Standard" always exists.
+TEST(CommandLineProgramsTest, UnknownPresetIsAWrongCall)
+{
+    TempTree tree{"a.txt"};
+    const QString folder = QString::fromStdString(tree.root());
+    for (const QString& program : {Namfex, NamfexList}) {
+        const std::string name = program.section(QLatin1Char('/'), -1).toStdString();
+        SCOPED_TRACE(name);
+        const ProgramRun run = runProgram(program, {"--preset", "Fehlt „x“", "a.txt"}, folder);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, name + ": Die Vorlage „Fehlt „x““ gibt es nicht.\n");
+    }
+    const ProgramRun standard = runProgram(Namfex, {"--preset", "Standard", "a.txt"}, folder);
+    EXPECT_EQ(standard.exitCode, 2);
+    EXPECT_NE(standard.err.find("Keine grafische Anzeige"), std::string::npos) << standard.err;
 }
 
 // Without a display namfex says so in German before Qt would end it with its own words; so it

@@ -208,6 +208,71 @@ TEST(CommandLineTest, WindowProgramReadsClipboard)
     }
 }
 
+// The window program's --preset names the shape of the drop its items or --clipboard make; it
+// makes no sense without either.
+TEST(CommandLineTest, WindowProgramReadsPreset)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        Request request;
+        bool fromClipboard;
+        Paths paths;
+        std::string preset;
+        std::string message;
+    } cases[] = {
+        {"with items",
+         {"--preset", "Fotos „neu“", "a", "b"},
+         Request::Run,
+         false,
+         {"/home/u/a", "/home/u/b"},
+         "Fotos „neu“",
+         ""},
+        {"after the items", {"a", "--preset", "-x $HOME"}, Request::Run, false, {"/home/u/a"}, "-x $HOME", ""},
+        {"with --clipboard", {"--clipboard", "--preset", "Baum"}, Request::Run, true, {}, "Baum", ""},
+        {"the last one counts", {"--preset", "A", "--preset", "B", "a"}, Request::Run, false, {"/home/u/a"}, "B", ""},
+        {"with an item that is no file",
+         {"--preset", "A", "https://x.example/"},
+         Request::NoFileList,
+         false,
+         {},
+         "A",
+         "Bitte nur Datei- und Verzeichnisnamen übergeben. „https://x.example/“ ist keine lokale Datei."},
+        {"alone", {"--preset", "A"}, Request::UsageError, false, {}, "", "Zu --preset gehören Pfade oder --clipboard."},
+        {"empty, alone",
+         {"--preset", ""},
+         Request::UsageError,
+         false,
+         {},
+         "",
+         "Zu --preset gehören Pfade oder --clipboard."},
+        {"without its name",
+         {"a", "--preset"},
+         Request::UsageError,
+         false,
+         {},
+         "",
+         "Nach --preset muss ein Text folgen."},
+        {"with --clipboard and items",
+         {"--preset", "A", "--clipboard", "a"},
+         Request::UsageError,
+         false,
+         {},
+         "",
+         "Mit --clipboard werden keine Pfade angegeben."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine line = ReadWindowCommandLine(c.arguments, "/home/u", systemFileSystem());
+        EXPECT_EQ(requestName(line.request), requestName(c.request));
+        EXPECT_EQ(line.fromClipboard, c.fromClipboard);
+        EXPECT_EQ(line.paths, c.paths);
+        EXPECT_EQ(line.preset.toStdString(), c.preset);
+        EXPECT_EQ(line.message.toStdString(), c.message);
+    }
+}
+
 // What a paste takes from the clipboard: the file list a drop of it carries, or no list.
 TEST(CommandLineTest, PasteTakesCopiedFilesOnly)
 {

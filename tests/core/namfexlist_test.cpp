@@ -1,4 +1,7 @@
 #include "options/optionset.h"
+#include "options/settingsstore.h"
+#include "options/shapestore.h"
+#include "platform/posix/filesettingsbackend.h"
 #include "support/fifotrap.h"
 #include "support/memorylimit.h"
 #include "support/settingsfile.h"
@@ -83,6 +86,84 @@ TEST(NamfexListTest, UsesTheStoredOptions)
     const ListerRun run = runLister({q(tree.path("d/brief.txt")), q(tree.path("d/Rechnung.doc"))}, config.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.toStdString(), "Rechnung.doc\r\n");
+}
+
+// A preset saved in the window stands for its switches, given first: the list is the same
+// byte for byte, and further shape switches add to it. The window's own stored shape is never
+// read.
+TEST(NamfexListTest, PresetGivesTheBytesOfItsSwitches)
+{
+    TempTree tree{"Fotos/bild10.txt", "Fotos/bild2.txt", "Fotos/roh/bild1.raw", "Fotos/b/x.txt", "notiz.txt"};
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    {
+        namfex::FileSettingsBackend backend(namfex::test::settingsFileIn(config.path()));
+        namfex::SettingsStore store(backend);
+        using namespace namfex;
+        ASSERT_TRUE(SavePreset(store, QStringLiteral("Baum „1“ \"$HOME\""),
+                               {{ShapeKey::Tree, QStringLiteral("1")},
+                                {ShapeKey::Relative, QStringLiteral("1")},
+                                {ShapeKey::Exclude, QStringLiteral("b")}}));
+        ASSERT_TRUE(SavePreset(store, QStringLiteral("Zitat"),
+                               {{ShapeKey::Quote, QStringLiteral("1")}, {ShapeKey::MaxDepth, QStringLiteral("1")}}));
+        ASSERT_TRUE(SaveShapeValues(store, {{ShapeKey::Uri, QStringLiteral("1")}}));
+    }
+    const QStringList paths{q(tree.path("Fotos")), q(tree.path("notiz.txt"))};
+    const struct
+    {
+        const char* name;
+        QStringList withPreset;
+        QStringList direct;
+    } cases[] = {
+        {"preset alone", {"--preset", "Baum „1“ \"$HOME\""}, {"--tree", "--relative", "--exclude", "b"}},
+        {"a repeated switch adds, a switch turns on",
+         {"--lf", "--preset", "Baum „1“ \"$HOME\"", "--exclude", "*.raw"},
+         {"--tree", "--relative", "--exclude", "b", "--lf", "--exclude", "*.raw"}},
+        {"a value replaces", {"--preset", "Zitat", "--max-depth", "2"}, {"--quote", "--max-depth", "2"}},
+        {"two presets, in their order",
+         {"--preset", "Zitat", "--preset", "Baum „1“ \"$HOME\""},
+         {"--quote", "--max-depth", "1", "--tree", "--relative", "--exclude", "b"}},
+        {"Standard", {"--preset", "Standard"}, {}},
+        {"no preset: the stored shape does not count", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListerRun withPreset = runLister(c.withPreset + paths, config.path());
+        const ListerRun direct = runLister(c.direct + paths);
+        EXPECT_EQ(withPreset.exitCode, 0) << withPreset.err.constData();
+        EXPECT_EQ(direct.exitCode, 0) << direct.err.constData();
+        EXPECT_FALSE(withPreset.out.isEmpty());
+        EXPECT_EQ(withPreset.out.toStdString(), direct.out.toStdString());
+        EXPECT_EQ(withPreset.err.toStdString(), "");
+    }
+
+    // A switch that excludes one of the preset's is a usage error, as if both were typed.
+    const ListerRun both =
+        runLister(QStringList{"--preset", "Baum „1“ \"$HOME\"", "--separator", ","} + paths, config.path());
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_TRUE(both.err.startsWith("namfex-list: --tree und --separator schließen einander aus.\n"))
+        << both.err.constData();
+}
+
+TEST(NamfexListTest, UnknownPresetIsAWrongCall)
+{
+    TempTree tree{"a.txt"};
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    namfex::FileSettingsBackend backend(namfex::test::settingsFileIn(config.path()));
+    namfex::SettingsStore store(backend);
+    ASSERT_TRUE(namfex::SavePreset(store, QStringLiteral("Fotos"), {})); // the Standard shape under a name
+    for (const QString& name : {QStringLiteral("fotos"), QStringLiteral("Fehlt"), QString()}) {
+        SCOPED_TRACE(name.toStdString());
+        const ListerRun run = runLister({"--preset", name, q(tree.path("a.txt"))}, config.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(QString::fromUtf8(run.err),
+                  QStringLiteral("namfex-list: Die Vorlage „%1“ gibt es nicht.\n").arg(name));
+    }
+    const ListerRun known = runLister({"--preset", "Fotos", q(tree.path("a.txt"))}, config.path());
+    EXPECT_EQ(known.exitCode, 0) << known.err.constData();
+    EXPECT_EQ(known.out.toStdString(), "a.txt\r\n");
 }
 
 TEST(NamfexListTest, RejectedAndUnreadableItemsGiveExitStatusOne)

@@ -60,14 +60,16 @@ TEST(PathRequestTest, AShowRequestShowsAndDeliversNothing)
 {
     int shown = 0;
     std::vector<Paths> delivered;
-    PathRequestReader reader([&](Paths paths) { delivered.push_back(std::move(paths)); }, [&] { ++shown; });
+    PathRequestReader reader([&](Paths paths, std::string) { delivered.push_back(std::move(paths)); },
+                             [&] { ++shown; });
     EXPECT_EQ(reader.feed(PathRequest::EncodeShow()), State::Complete);
     EXPECT_TRUE(reader.asksToShow());
     reader.take();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(delivered.empty());
 
-    PathRequestReader emptyList([&](Paths paths) { delivered.push_back(std::move(paths)); }, [&] { ++shown; });
+    PathRequestReader emptyList([&](Paths paths, std::string) { delivered.push_back(std::move(paths)); },
+                                [&] { ++shown; });
     ASSERT_EQ(emptyList.feed(*PathRequest::Encode({})), State::Complete);
     EXPECT_FALSE(emptyList.asksToShow());
     emptyList.take();
@@ -98,7 +100,12 @@ TEST(PathRequestTest, MalformedRequests)
     } cases[] = {
         {"another program's data", "GET / HTTP/1.0\r\n\r\n"},
         {"a command", "NMFXQUIT" + number(1) + number(0)},
-        {"another version", header(1, 2) + entry("/a")},
+        {"another version", header(1, 3) + entry("/a")},
+        {"an empty preset", header(1, PathRequest::PresetVersion) + number(0) + entry("/a")},
+        {"a preset too long", header(1, PathRequest::PresetVersion) + number(PathRequest::MaxPresetBytes + 1)},
+        {"a preset not UTF-8", header(1, PathRequest::PresetVersion) + entry("Caf\xE9") + entry("/a")},
+        {"a preset with a NUL byte",
+         header(1, PathRequest::PresetVersion) + entry(std::string("a\0b", 3)) + entry("/a")},
         {"too many paths", header(PathRequest::MaxPaths + 1)},
         {"an empty path", header(1) + number(0)},
         {"a path too long", header(1) + number(PathRequest::MaxPathBytes + 1)},
@@ -138,11 +145,48 @@ TEST(PathRequestTest, TooMuchIsMalformedBeforeItEnds)
 
 TEST(PathRequestTest, ATruncatedRequestStaysIncomplete)
 {
-    const std::string bytes = header(2) + entry("/a") + entry("/bc");
-    for (std::size_t size = 0; size < bytes.size(); ++size) {
-        SCOPED_TRACE(size);
-        PathRequestReader reader;
-        EXPECT_EQ(reader.feed(bytes.substr(0, size)), State::Incomplete);
+    for (const std::string& bytes :
+         {header(2) + entry("/a") + entry("/bc"),
+          header(2, PathRequest::PresetVersion) + entry("Fotos") + entry("/a") + entry("/bc")}) {
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            SCOPED_TRACE(size);
+            PathRequestReader reader;
+            EXPECT_EQ(reader.feed(bytes.substr(0, size)), State::Incomplete);
+        }
+    }
+}
+
+// A drop with a preset's shape: the name goes with the paths, under a format version of its
+// own, so that a window that knows only the plain request refuses it instead of making the drop
+// with its own shape. A request without a preset keeps the plain version.
+TEST(PathRequestTest, APresetGoesWithThePathsUnderItsOwnVersion)
+{
+    const Paths paths{"/home/u/Größe.txt", "/tmp/a b"};
+    const std::string preset = "Fotos „neu“ \"$HOME\"";
+    const auto bytes = PathRequest::Encode(paths, preset);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 16), header(2, PathRequest::PresetVersion));
+    EXPECT_EQ(PathRequest::Encode(paths, {})->substr(0, 16), header(2));
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{19}, bytes->size()}) {
+        SCOPED_TRACE(piece);
+        std::vector<std::pair<Paths, std::string>> delivered;
+        PathRequestReader reader(
+            [&](Paths p, std::string name) { delivered.emplace_back(std::move(p), std::move(name)); });
+        State state = State::Incomplete;
+        for (std::size_t at = 0; at < bytes->size(); at += piece)
+            state = reader.feed(std::string_view(*bytes).substr(at, piece));
+        ASSERT_EQ(state, State::Complete);
+        reader.take();
+        EXPECT_EQ(delivered, (std::vector<std::pair<Paths, std::string>>{{paths, preset}}));
+    }
+
+    PathRequestReader plain;
+    ASSERT_EQ(plain.feed(*PathRequest::Encode(paths)), State::Complete);
+    EXPECT_EQ(plain.preset(), "");
+    for (const std::string& name :
+         {std::string("Caf\xE9"), std::string("a\0b", 3), std::string(PathRequest::MaxPresetBytes + 1, 'x')}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(PathRequest::Encode(paths, name));
     }
 }
 

@@ -5,8 +5,10 @@
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
+#include "options/shapestore.h"
 #include "platform/posix/canberrasound.h"
 #include "platform/posix/filesettingsbackend.h"
+#include "support/desktopexec.h"
 #include "support/settingsfile.h"
 #include "support/temptree.h"
 #include "support/xdesktop.h"
@@ -18,6 +20,7 @@
 #include <QHash>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -574,6 +577,69 @@ private slots:
         endWithAltE(namfex, mainWindow);
     }
 
+    // The entries the window writes for a preset at its start, run as Dolphin and Nemo run them
+    // (the command of the entry, "%F" the chosen files): the running window takes the files
+    // with the preset's shape, exactly as namfex-list --preset lists them, and the next list has
+    // the stored shape again.
+    void presetEntriesHandTheSelectionOverWithTheirShape()
+    {
+        const QString name = QStringLiteral("Baum \"$HOME\" `id`; \\ -ü");
+        {
+            FileSettingsBackend backend(UserSettingsPath());
+            SettingsStore settings(backend);
+            QVERIFY(SavePreset(settings, name,
+                               {{ShapeKey::Tree, QStringLiteral("1")},
+                                {ShapeKey::Relative, QStringLiteral("1")},
+                                {ShapeKey::LineFeed, QStringLiteral("1")}}));
+        }
+        QTemporaryDir dataHome;
+        const QProcessEnvironment saved = environment();
+        environment().insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
+        const auto restore = qScopeGuard([&] { environment() = saved; });
+
+        test::TempTree tree{"Ordner mit Leerzeichen/Unter/b.txt", "Ordner mit Leerzeichen/a.txt", "Datei 1.txt"};
+        const QStringList selection{QString::fromStdString(tree.path("Ordner mit Leerzeichen")),
+                                    QString::fromStdString(tree.path("Datei 1.txt"))};
+        int status = -1;
+        const QByteArray expected =
+            run(QStringLiteral(NAMFEX_LIST), QStringList{"--preset", name} + selection, &status);
+        QCOMPARE(status, 0);
+        QVERIFY2(expected.contains("b.txt\n") && !expected.contains('\r') && expected != listOf(selection),
+                 expected.constData());
+
+        QString mainWindow;
+        QProcess& namfex = startWindow(mainWindow);
+        QVERIFY(!mainWindow.isEmpty());
+        const QString dolphin = dataHome.path() + QStringLiteral("/kio/servicemenus/namfex-presets.desktop");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dolphin), WaitMs);
+        const QDir nemoFolder(dataHome.path() + QStringLiteral("/nemo/actions"));
+        const QStringList nemo = nemoFolder.entryList({QStringLiteral("namfex-preset*")}, QDir::Files);
+        QCOMPARE(nemo.size(), 1);
+        const std::optional<QString> dolphinExec =
+            test::unescapeValue(test::readKeyFile(dolphin).value("Desktop Action preset0").value("Exec"));
+        const std::optional<QString> nemoExec =
+            test::unescapeValue(test::readKeyFile(nemoFolder.filePath(nemo[0])).value("Nemo Action").value("Exec"));
+        QVERIFY(dolphinExec && nemoExec);
+        for (const auto& [exec, fieldCodes] : {std::pair{*dolphinExec, true}, std::pair{*nemoExec, false}}) {
+            std::optional<QStringList> command = test::splitExec(exec, fieldCodes);
+            QVERIFY2(command && command->size() == 4 && command->first() == QStringLiteral("namfex") &&
+                         command->last() == QStringLiteral("%F"),
+                     qPrintable(exec));
+            handOver({selection[1]}); // something else first
+            QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf({selection[1]}), WaitMs);
+            // The program found on the PATH, the chosen files in place of %F.
+            const QStringList arguments = command->mid(1, 2) + selection;
+            QProcess& chosen = start(QStringLiteral(NAMFEX_PROGRAM), arguments);
+            QVERIFY(chosen.waitForFinished(WaitMs));
+            QCOMPARE(chosen.exitCode(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(clipboard(), expected, WaitMs);
+        }
+        // The preset was for those drops alone.
+        handOver(selection);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), listOf(selection), WaitMs);
+        endWithAltE(namfex, mainWindow);
+    }
+
     // GNOME Files runs a script with the selected names as arguments, relative to the shown
     // folder, which is its working folder. The lines the help page gives to set up that script,
     // run as they stand, make one that hands the selection to the window.
@@ -946,7 +1012,7 @@ private slots:
         const char* requests[] = {
             "GET / HTTP/1.0\r\n\r\n",                                                   // another protocol
             "NMFXQUIT\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x00",                         // a command
-            "NMFXPATH\\x00\\x00\\x00\\x02\\x00\\x00\\x00\\x00",                         // another version
+            "NMFXPATH\\x00\\x00\\x00\\x03\\x00\\x00\\x00\\x00",                         // another version
             "NMFXPATH\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x01\\xff\\xff\\xff\\xff",     // a path too long
             "NMFXPATH\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x02ab",   // relative
             "NMFXPATH\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x01\\x00\\x00\\x00\\x02/a/b", // more than it says

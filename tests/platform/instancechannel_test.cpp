@@ -147,7 +147,8 @@ private slots:
 
         std::vector<std::string> taken;
         InstanceServer first([&taken] {
-            return std::make_unique<PathRequestReader>([&taken](std::vector<std::string> paths) { taken = paths; });
+            return std::make_unique<PathRequestReader>(
+                [&taken](std::vector<std::string> paths, std::string) { taken = paths; });
         });
         QCOMPARE(first.handOverOrListen(address, nullptr), InstanceServer::Start::Listening);
 
