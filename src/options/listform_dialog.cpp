@@ -197,15 +197,15 @@ void ListFormDialog::buildControls()
         connect(button, &QRadioButton::clicked, this, &ListFormDialog::changed);
         return button;
     };
-    const auto frame = [&](const QString& caption) {
+    const auto frame = [this](QBoxLayout* into, const QString& caption) {
         auto* box = new QGroupBox(caption, this);
         auto* inner = new QVBoxLayout(box);
-        settings->addWidget(box);
+        into->addWidget(box);
         return inner;
     };
 
     // Names.
-    QVBoxLayout* names = frame(QStringLiteral("Namen"));
+    QVBoxLayout* names = frame(settings, QStringLiteral("Namen"));
     m_nameForm = new QButtonGroup(this);
     m_asOptions = radio(names, m_nameForm, QStringLiteral("Wie in den &Optionen eingestellt (mit oder ohne Pfad)"),
                         QStringLiteral("NameAsOptions"));
@@ -215,13 +215,22 @@ void ListFormDialog::buildControls()
     m_noExtension = check(names, tableCaption(ShapeKey::NoExtension, QLatin1Char('E')), ShapeKey::NoExtension);
     m_quote = check(names, tableCaption(ShapeKey::Quote, QLatin1Char('A')), ShapeKey::Quote);
 
-    // Order.
-    QVBoxLayout* order = frame(QStringLiteral("Reihenfolge"));
+    // Order and build beside the columns.
+    auto* orderRow = new QHBoxLayout;
+    settings->addLayout(orderRow);
+    QVBoxLayout* order = frame(orderRow, QStringLiteral("Reihenfolge und Aufbau"));
     m_natural = check(order, tableCaption(ShapeKey::Natural, QLatin1Char('Z')), ShapeKey::Natural);
     m_dirsFirst = check(order, QStringLiteral("Verzeichnisse vor Date&ien"), ShapeKey::DirsFirst);
+    m_tree = check(order, tableCaption(ShapeKey::Tree, QLatin1Char('B')), ShapeKey::Tree);
+    QVBoxLayout* columns = frame(orderRow, QStringLiteral("Spalten nach dem Namen"));
+    m_size = check(columns, QStringLiteral("&Größe"), "ColumnSize");
+    m_modified = check(columns, QStringLiteral("Änderungs&datum"), "ColumnModified");
+    m_size->setAccessibleName(QStringLiteral("Spalte Größe"));
+    m_modified->setAccessibleName(QStringLiteral("Spalte Änderungsdatum"));
+    columns->addStretch(1);
 
     // Which names.
-    QVBoxLayout* which = frame(QStringLiteral("Auswahl"));
+    QVBoxLayout* which = frame(settings, QStringLiteral("Auswahl"));
     auto* fields = new QGridLayout;
     which->addLayout(fields);
     const QString patternTip = QStringLiteral(
@@ -259,25 +268,21 @@ void ListFormDialog::buildControls()
         connect(edit, &QLineEdit::editingFinished, this, &ListFormDialog::changed);
     connect(m_depth, &QSpinBox::valueChanged, this, &ListFormDialog::changed);
 
-    // Columns and tree.
-    QVBoxLayout* build = frame(QStringLiteral("Spalten und Aufbau"));
-    auto* columns = new QHBoxLayout;
-    columns->addWidget(new QLabel(QStringLiteral("Spalten nach dem Namen:"), this));
-    m_size = check(columns, QStringLiteral("&Größe"), "ColumnSize");
-    m_modified = check(columns, QStringLiteral("Änderungs&datum"), "ColumnModified");
-    m_size->setAccessibleName(QStringLiteral("Spalte Größe"));
-    m_modified->setAccessibleName(QStringLiteral("Spalte Änderungsdatum"));
-    columns->addStretch(1);
-    build->addLayout(columns);
-    m_tree = check(build, tableCaption(ShapeKey::Tree, QLatin1Char('B')), ShapeKey::Tree);
-
     // Line ends.
-    QVBoxLayout* ends = frame(QStringLiteral("Nach jedem Namen"));
+    QVBoxLayout* endsFrame = frame(settings, QStringLiteral("Nach jedem Namen"));
+    auto* ends = new QGridLayout;
+    endsFrame->addLayout(ends);
     m_lineEnd = new QButtonGroup(this);
-    m_crlf = radio(ends, m_lineEnd, QStringLiteral("&CR LF (Standard)"), QStringLiteral("LineEndCrLf"));
-    m_lf = radio(ends, m_lineEnd, QStringLiteral("LF (Uni&x)"), keyText(ShapeKey::LineFeed));
-    m_null = radio(ends, m_lineEnd, QStringLiteral("NUL nach &jedem Namen"), keyText(ShapeKey::Null));
+    const auto endChoice = [&](const QString& caption, const QString& name, int row, int column) {
+        auto* place = new QHBoxLayout;
+        ends->addLayout(place, row, column);
+        return radio(place, m_lineEnd, caption, name);
+    };
+    m_crlf = endChoice(QStringLiteral("&CR LF (Standard)"), QStringLiteral("LineEndCrLf"), 0, 0);
+    m_lf = endChoice(QStringLiteral("LF (Uni&x)"), keyText(ShapeKey::LineFeed), 0, 1);
+    m_null = endChoice(QStringLiteral("NUL nach &jedem Namen"), keyText(ShapeKey::Null), 1, 0);
     auto* separatorRow = new QHBoxLayout;
+    ends->addLayout(separatorRow, 2, 0, 1, 2);
     m_separated = radio(separatorRow, m_lineEnd, tableCaption(ShapeKey::Separator, QLatin1Char('h')) + QLatin1Char(':'),
                         keyText(ShapeKey::Separator));
     m_separator = new QLineEdit(this);
@@ -289,10 +294,9 @@ void ListFormDialog::buildControls()
     m_separator->setMaximumWidth(120);
     separatorRow->addWidget(m_separator);
     separatorRow->addStretch(1);
-    ends->addLayout(separatorRow);
     auto* separatorHint = new QLabel(QStringLiteral("Tabulator als Trennzeichen: \\t eingeben"), this);
     separatorHint->setEnabled(false);
-    ends->addWidget(separatorHint);
+    endsFrame->addWidget(separatorHint);
     connect(m_separator, &QLineEdit::editingFinished, this, &ListFormDialog::changed);
     settings->addStretch(1);
 
@@ -308,7 +312,7 @@ void ListFormDialog::buildControls()
     m_preview->setTabStopDistance(QFontMetricsF(m_preview->font()).horizontalAdvance(QLatin1Char(' ')) * 4);
     m_preview->setMinimumSize(QFontMetrics(m_preview->font()).horizontalAdvance(QString(60, QLatin1Char('x'))),
                               QFontMetrics(m_preview->font()).lineSpacing() * (PreviewLines + 2));
-    const QString legend = QStringLiteral("↵ steht für CR LF, ␊ für LF, ␀ für NUL, → für einen Tabulator.");
+    const QString legend = QStringLiteral("↵ steht für CR LF, ↓ für LF, ∅ für NUL, → für einen Tabulator.");
     m_preview->setToolTip(legend);
     m_preview->setAccessibleName(QStringLiteral("Vorschau"));
     m_preview->setAccessibleDescription(legend);
@@ -343,10 +347,10 @@ void ListFormDialog::buildControls()
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
     // Focus order: top to bottom as shown, the preview, "Schließen" last.
-    const QList<QWidget*> chain = {m_preset,      m_save,   m_delete,    m_asOptions, m_relative, m_uri,
-                                   m_noExtension, m_quote,  m_natural,   m_dirsFirst, m_exclude,  m_include,
-                                   m_depth,       m_hidden, m_size,      m_modified,  m_tree,     m_crlf,
-                                   m_lf,          m_null,   m_separated, m_separator, m_preview,  m_close};
+    const QList<QWidget*> chain = {m_preset,      m_save,    m_delete,    m_asOptions, m_relative, m_uri,
+                                   m_noExtension, m_quote,   m_natural,   m_dirsFirst, m_tree,     m_size,
+                                   m_modified,    m_exclude, m_include,   m_depth,     m_hidden,   m_crlf,
+                                   m_lf,          m_null,    m_separated, m_separator, m_preview,  m_close};
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
     m_preset->setFocus(Qt::OtherFocusReason);
@@ -521,9 +525,9 @@ QString ListFormDialog::DisplayText(const std::string& bytes, const ListShape& s
     else if (shape.lineEnd == "\r\n")
         end = QStringLiteral("↵\n");
     else if (shape.lineEnd == "\n")
-        end = QStringLiteral("␊\n");
+        end = QStringLiteral("↓\n");
     else
-        end = QStringLiteral("␀\n");
+        end = QStringLiteral("∅\n");
     QString text;
     std::string_view rest = bytes;
     const std::string_view lineEnd = shape.lineEnd;

@@ -67,7 +67,7 @@ public:
     QPushButton* closeButton() const { return m_close; }
 
     // The text shown for the preview's bytes: TAB as "→" and a gap, each line end as a sign
-    // ("↵" CR LF, "␊" LF, "␀" NUL) before the line break; a separated list on one line.
+    // ("↵" CR LF, "↓" LF, "∅" NUL) before the line break; a separated list on one line.
     static QString DisplayText(const std::string& bytes, const ListShape& shape);
     // A separator as typed (with "\t" for a TAB and "\\" for a backslash) and back.
     static QString SeparatorFromField(const QString& typed);

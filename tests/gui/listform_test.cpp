@@ -95,8 +95,8 @@ const Choice Choices[] = {
      {{"ListColumns", "size,modified"}},
      "2024-"},
     {"tree", [](QDialog& d) { child<QCheckBox>(d, "ListTree")->click(); }, {{"ListTree", "1"}}, "└── "},
-    {"line feed", [](QDialog& d) { child<QRadioButton>(d, "ListLineFeed")->click(); }, {{"ListLineFeed", "1"}}, "␊"},
-    {"null", [](QDialog& d) { child<QRadioButton>(d, "ListNull")->click(); }, {{"ListNull", "1"}}, "␀"},
+    {"line feed", [](QDialog& d) { child<QRadioButton>(d, "ListLineFeed")->click(); }, {{"ListLineFeed", "1"}}, "↓"},
+    {"null", [](QDialog& d) { child<QRadioButton>(d, "ListNull")->click(); }, {{"ListNull", "1"}}, "∅"},
     {"separator",
      [](QDialog& d) { child<QRadioButton>(d, "ListSeparator")->click(); },
      {{"ListSeparator", ", "}},
@@ -345,9 +345,9 @@ private slots:
         const QStringList expected = {
             QStringLiteral("Preset"),          QStringLiteral("SavePreset"),  QStringLiteral("NameAsOptions"),
             QStringLiteral("ListNoExtension"), QStringLiteral("ListQuote"),   QStringLiteral("ListNatural"),
-            QStringLiteral("ListDirsFirst"),   QStringLiteral("ListExclude"), QStringLiteral("ListInclude"),
-            QStringLiteral("ListMaxDepth"),    QStringLiteral("ListHidden"),  QStringLiteral("ColumnSize"),
-            QStringLiteral("ColumnModified"),  QStringLiteral("ListTree"),    QStringLiteral("LineEndCrLf"),
+            QStringLiteral("ListDirsFirst"),   QStringLiteral("ListTree"),    QStringLiteral("ColumnSize"),
+            QStringLiteral("ColumnModified"),  QStringLiteral("ListExclude"), QStringLiteral("ListInclude"),
+            QStringLiteral("ListMaxDepth"),    QStringLiteral("ListHidden"),  QStringLiteral("LineEndCrLf"),
             QStringLiteral("Preview"),         QStringLiteral("Close")};
         QCOMPARE(names, expected);
 
