@@ -11,8 +11,9 @@ MainWindowButtons::MainWindowButtons(MainWindow& window, OptionSet& options, Set
                                      DocumentOpener& opener, QuestionSink& question, std::function<void()> end)
     : m_end(std::move(end))
 {
-    window.setOptionsAction(
-        [&window, &options, &settings, &opener] { ShowOptionsDialog(options, settings, &window, opener); });
+    window.setOptionsAction([&window, &options, &settings, &opener] {
+        ShowOptionsDialog(options, settings, &window, opener, {window.lastDrop(), &window.fileSystem(), {}, {}});
+    });
     window.setHelpAction([&opener, &question] { ShowHelp(opener, question); });
     window.setInfoAction([this, &window, &opener] {
         const bool opening = !m_info;
