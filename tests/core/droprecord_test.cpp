@@ -30,25 +30,37 @@ ListShape shapeOf(const ShapeValues& values)
     return shape.value_or(ListShape{});
 }
 
+// A processor on the system's file system that keeps its record, with the fakes it talks to.
+struct RecordingDrop
+{
+    explicit RecordingDrop(const char* optionText)
+        : options(test::OptionsFrom(optionText)),
+          processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8")
+    {
+        processor.setKeepsRecord(true);
+    }
+
+    OptionSet options;
+    test::RecordingClipboard clipboard;
+    test::RecordingMessages messages;
+    test::CountingYield yield;
+    DropProcessor processor;
+};
+
 class DropRecordTest : public testing::Test
 {
 protected:
     // The drop's list as a drop with these options and that shape puts it on the clipboard;
-    // the processor keeps its record when `record` is given.
+    // its record is copied to `record` when given.
     std::string drop(const char* optionText, const ListShape& shape, DropRecord* record = nullptr)
     {
-        const OptionSet options = test::OptionsFrom(optionText);
-        test::RecordingClipboard clipboard;
-        test::RecordingMessages messages;
-        test::CountingYield yield;
-        DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
-        processor.setShape(shape);
-        processor.setKeepsRecord(record != nullptr);
-        const DropOutcome outcome = processor.CollectDroppedNames(m_items);
+        RecordingDrop made(optionText);
+        made.processor.setShape(shape);
+        const DropOutcome outcome = made.processor.CollectDroppedNames(m_items);
         EXPECT_TRUE(outcome.failures.empty());
         if (record)
-            *record = *processor.lastDrop();
-        return clipboard.text.value_or("<untouched>");
+            *record = *made.processor.lastDrop();
+        return made.clipboard.text.value_or("<untouched>");
     }
 
     TempTree m_tree{
@@ -164,19 +176,14 @@ TEST_F(DropRecordTest, AnUnsortedTreeOfADropWithoutListingPlacesIsMarkedAsGuesse
 
 TEST_F(DropRecordTest, AnAbandonedDropOrOneTooLargeLeavesNoRecord)
 {
-    const OptionSet options = test::OptionsFrom(Standard);
-    test::RecordingClipboard clipboard;
-    test::RecordingMessages messages;
-    test::CountingYield yield;
-    DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "C");
-    processor.setKeepsRecord(true);
-    processor.CollectDroppedNames(m_items);
-    ASSERT_TRUE(processor.lastDrop()->holdsDrop());
-    yield.count = 0;
-    yield.abandonAt = 1;
-    EXPECT_TRUE(processor.CollectDroppedNames(m_items).abandoned);
-    EXPECT_FALSE(processor.lastDrop()->holdsDrop());
-    EXPECT_TRUE(PreviewShape(*processor.lastDrop(), options, {}, "C", 20, systemFileSystem()).text.empty());
+    RecordingDrop made(Standard);
+    made.processor.CollectDroppedNames(m_items);
+    ASSERT_TRUE(made.processor.lastDrop()->holdsDrop());
+    made.yield.count = 0;
+    made.yield.abandonAt = 1;
+    EXPECT_TRUE(made.processor.CollectDroppedNames(m_items).abandoned);
+    EXPECT_FALSE(made.processor.lastDrop()->holdsDrop());
+    EXPECT_TRUE(PreviewShape(*made.processor.lastDrop(), made.options, {}, "C", 20, systemFileSystem()).text.empty());
 
     DropRecord record;
     record.start({});
