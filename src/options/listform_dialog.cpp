@@ -154,7 +154,12 @@ ListFormDialog::ListFormDialog(const OptionSet& options, SettingsStore& store, L
     updatePreview();
 }
 
-ListFormDialog::~ListFormDialog() = default;
+ListFormDialog::~ListFormDialog()
+{
+    // The thread reads the record and the file system, and posts to this dialog: it ends first.
+    if (m_previewThread.joinable())
+        m_previewThread.join();
+}
 
 void ListFormDialog::buildControls()
 {
@@ -505,13 +510,45 @@ void ListFormDialog::changed()
 void ListFormDialog::updatePreview()
 {
     QString error;
-    const ListShape shape = ReadListShape(m_stored, error).value_or(ListShape{});
+    ListShape shape = ReadListShape(m_stored, error).value_or(ListShape{});
     const bool fromDrop = m_context.lastDrop && m_context.lastDrop->holdsDrop();
     const DropRecord& record = fromDrop ? *m_context.lastDrop : m_example;
     FileSystem& fs = m_context.fileSystem ? *m_context.fileSystem : systemFileSystem();
-    const std::string locale =
+    std::string locale =
         m_context.collationLocale.empty() ? NameCollator::environmentLocale() : m_context.collationLocale;
-    const ShapePreview preview = PreviewShape(record, m_options, shape, locale, PreviewLines, fs);
+    if (record.entries().size() < PreviewAsideFrom) {
+        showPreview(PreviewShape(record, m_options, shape, locale, PreviewLines, fs), shape);
+        return;
+    }
+    // A large drop is shown again on a thread of its own, one preview at a time: changes made
+    // meanwhile are shown by the next one, in the shape of the last of them.
+    if (m_previewRunning) {
+        m_previewAgain = true;
+        return;
+    }
+    if (m_previewThread.joinable())
+        m_previewThread.join();
+    m_previewRunning = true;
+    m_note->setText(QStringLiteral("Die Vorschau wird erstellt …"));
+    m_previewThread =
+        std::thread([this, &record, &fs, options = m_options, shape = std::move(shape), locale = std::move(locale)] {
+            ShapePreview preview = PreviewShape(record, options, shape, locale, PreviewLines, fs);
+            QMetaObject::invokeMethod(
+                this,
+                [this, preview = std::move(preview), shape] {
+                    m_previewRunning = false;
+                    if (std::exchange(m_previewAgain, false))
+                        updatePreview();
+                    else
+                        showPreview(preview, shape);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ListFormDialog::showPreview(const ShapePreview& preview, const ListShape& shape)
+{
+    const bool fromDrop = m_context.lastDrop && m_context.lastDrop->holdsDrop();
     m_previewBytes = preview.text;
     m_preview->setPlainText(DisplayText(m_previewBytes, shape));
     m_note->setText(previewNoteText(fromDrop, m_context.lastDrop && m_context.lastDrop->tooLarge(), preview));

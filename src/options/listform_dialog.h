@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 class QButtonGroup;
 class QCheckBox;
@@ -45,6 +46,8 @@ class ListFormDialog final : public QDialog
     Q_OBJECT
 public:
     static constexpr int PreviewLines = 20;
+    // A drop of this many names or more is previewed on a thread of its own.
+    static constexpr std::size_t PreviewAsideFrom = 20000;
 
     ListFormDialog(const OptionSet& options, SettingsStore& store, ListFormContext context, QWidget* parent = nullptr);
     ~ListFormDialog() override;
@@ -58,7 +61,9 @@ public:
     // The shape's values as the controls show them.
     ShapeValues values() const;
     // The preview's bytes as the list on the clipboard would begin, and the text shown for them.
+    // While a large drop's preview is being made they are still those of the one before.
     const std::string& previewBytes() const { return m_previewBytes; }
+    bool makingPreview() const { return m_previewRunning; }
     QPlainTextEdit* preview() const { return m_preview; }
     QLabel* previewNote() const { return m_note; }
     QComboBox* presetChoice() const { return m_preset; }
@@ -84,6 +89,7 @@ private:
     // A control was changed by hand: stores the shape when it differs and is valid.
     void changed();
     void updatePreview();
+    void showPreview(const ShapePreview& preview, const ListShape& shape);
     // The preset choice: its items anew, `selected` chosen (an empty name: the changed state).
     void fillPresets(const QString& selected);
     void presetChosen(int index);
@@ -98,6 +104,9 @@ private:
     ShapeValues m_stored; // the values last stored
     std::string m_previewBytes;
     bool m_showing = false;
+    std::thread m_previewThread;   // makes the preview of a large drop
+    bool m_previewRunning = false; // the thread has not handed its preview over yet
+    bool m_previewAgain = false;   // the shape changed meanwhile
 
     QComboBox* m_preset = nullptr;
     QPushButton* m_save = nullptr;

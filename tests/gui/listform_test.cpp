@@ -323,6 +323,42 @@ private slots:
         QCOMPARE(dialog->preview()->toPlainText().count(QStringLiteral("↵\n")), 5);
     }
 
+    void aLargeDropIsPreviewedAsideAndShowsTheLastChange()
+    {
+        // A drop of more names than are previewed at once: one folder with many files.
+        NameList files;
+        for (std::size_t i = 0; i < ListFormDialog::PreviewAsideFrom + 1000; ++i)
+            files.appendKept(files.arena()->store("/Archiv/Rechnung ", std::to_string(i), ".pdf"));
+        DropRecord record;
+        record.start({});
+        record.addItem("/Archiv", EntryKind::Folder);
+        record.addWalk(files, {}, NameList(), {});
+
+        auto dialog = openDialog(&record);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->makingPreview());
+        const auto expected = [&](const ShapeValues& values) {
+            QString error;
+            return PreviewShape(record, m_options, ReadListShape(values, error).value(), "de_DE.UTF-8",
+                                ListFormDialog::PreviewLines, systemFileSystem())
+                .text;
+        };
+        QCOMPARE(dialog->previewBytes(), expected({}));
+
+        // Two changes in a row: the preview ends in the shape of both.
+        child<QCheckBox>(*dialog, "ListNatural")->click();
+        child<QRadioButton>(*dialog, "ListLineFeed")->click();
+        QVERIFY(dialog->makingPreview());
+        QTRY_VERIFY(!dialog->makingPreview());
+        QCOMPARE(dialog->previewBytes(),
+                 expected({{ShapeKey::Natural, QStringLiteral("1")}, {ShapeKey::LineFeed, QStringLiteral("1")}}));
+        QVERIFY(dialog->previewBytes().starts_with("Archiv\nRechnung 0.pdf\nRechnung 1.pdf\n"));
+
+        // Closed while a preview is made: the dialog waits for it.
+        child<QCheckBox>(*dialog, "ListNatural")->click();
+        dialog.reset();
+    }
+
     void everyControlIsNamedAndReachedByTabInOrder()
     {
         auto dialog = openDialog();
