@@ -232,6 +232,16 @@ void ListFormDialog::buildControls()
     m_modified = check(columns, QStringLiteral("Änderungs&datum"), "ColumnModified");
     m_size->setAccessibleName(QStringLiteral("Spalte Größe"));
     m_modified->setAccessibleName(QStringLiteral("Spalte Änderungsdatum"));
+    // The columns follow each other in the order they were ticked.
+    for (const auto& [box, column] : {std::pair(m_size, "size"), std::pair(m_modified, "modified")}) {
+        box->setToolTip(QStringLiteral("Nach dem Namen ein Tabulator und der Wert. Mehrere Spalten folgen in der "
+                                       "Reihenfolge, in der sie angekreuzt wurden."));
+        connect(box, &QCheckBox::toggled, this, [this, column = QString::fromLatin1(column)](bool on) {
+            m_columnOrder.removeAll(column);
+            if (on)
+                m_columnOrder << column;
+        });
+    }
     columns->addStretch(1);
 
     // Which names.
@@ -404,10 +414,9 @@ ShapeValues ListFormDialog::values() const
         values.emplace_back(ShapeKey::MaxDepth, QString::number(m_depth->value()));
     add(m_hidden->isChecked(), ShapeKey::Hidden);
     QStringList columns;
-    if (m_size->isChecked())
-        columns << QStringLiteral("size");
-    if (m_modified->isChecked())
-        columns << QStringLiteral("modified");
+    for (const QString& column : m_columnOrder)
+        if ((column == QLatin1String("size") ? m_size : m_modified)->isChecked())
+            columns << column;
     if (!columns.isEmpty())
         values.emplace_back(ShapeKey::Columns, columns.join(QLatin1Char(',')));
     add(m_tree->isChecked(), ShapeKey::Tree);
@@ -459,6 +468,7 @@ void ListFormDialog::showValues(const ShapeValues& values)
     const QStringList columnList = columns.split(QLatin1Char(','), Qt::SkipEmptyParts);
     m_size->setChecked(columnList.contains(QStringLiteral("size")));
     m_modified->setChecked(columnList.contains(QStringLiteral("modified")));
+    m_columnOrder = columnList;
     m_tree->setChecked(on(ShapeKey::Tree));
     (on(ShapeKey::LineFeed) ? m_lf
      : on(ShapeKey::Null)   ? m_null

@@ -4,6 +4,7 @@
 #include "collect/listshape.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -101,7 +102,8 @@ private:
     SettingsStore& m_store;
     ListFormContext m_context;
     DropRecord m_example;
-    ShapeValues m_stored; // the values last stored
+    ShapeValues m_stored;      // the values last stored
+    QStringList m_columnOrder; // the columns in the order ticked
     std::string m_previewBytes;
     bool m_showing = false;
     std::thread m_previewThread;   // makes the preview of a large drop

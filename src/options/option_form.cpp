@@ -343,11 +343,9 @@ void OptionForm::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void OptionForm::ShowListForm(const std::function<void(ListFormDialog&)>& opened)
+void OptionForm::ShowListForm()
 {
     ListFormDialog dialog(m_options, m_store, m_listForm, this);
-    if (opened)
-        opened(dialog);
     dialog.exec();
 }
 

@@ -20,9 +20,9 @@ class DocumentOpener;
 class SettingsStore;
 
 // The options dialog "Namfex! Optionen": the fourteen option flags as radio buttons in six
-// frames, the file-name mask with its "Alle" button and tip, the maker's banner and
-// "Schließen". Every choice is in force and stored the moment it is made; there is no OK or
-// Cancel. Neither Enter nor Esc does anything.
+// frames, the file-name mask with its "Alle" button and tip, the maker's banner,
+// "&Listenform…" (the list shape's own dialog) and "Schließen". Every choice is in force and stored the moment it is
+// made; there is no OK or Cancel. Neither Enter nor Esc does anything.
 //
 // It works on the process-wide option set and the settings store it is given (both must
 // outlive it); the main window is the window whose topmost state the "&Ja"/"&Nein" choices
@@ -63,9 +63,8 @@ public:
     // about presets.
     void setListFormContext(ListFormContext context) { m_listForm = std::move(context); }
     QPushButton* ListFormButton() const { return m_listFormButton; }
-    // Opens the list-shape dialog modal, as "&Listenform…" does; `opened` (when given) sees it
-    // before its modal loop starts.
-    void ShowListForm(const std::function<void(ListFormDialog&)>& opened = {});
+    // Opens the list-shape dialog modal, as "&Listenform…" does.
+    void ShowListForm();
     // 0 the mask caption, 1 the mask tip.
     QLabel* Label1(int index) const { return m_label.at(index); }
     // Frame k holds the buttons of option group k (0 to 5); frame 6 holds the mask.

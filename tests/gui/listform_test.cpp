@@ -92,7 +92,7 @@ const Choice Choices[] = {
          child<QCheckBox>(d, "ColumnModified")->click();
          child<QCheckBox>(d, "ColumnSize")->click();
      },
-     {{"ListColumns", "size,modified"}},
+     {{"ListColumns", "modified,size"}},
      "2024-"},
     {"tree", [](QDialog& d) { child<QCheckBox>(d, "ListTree")->click(); }, {{"ListTree", "1"}}, "└── "},
     {"line feed", [](QDialog& d) { child<QRadioButton>(d, "ListLineFeed")->click(); }, {{"ListLineFeed", "1"}}, "↓"},
