@@ -206,6 +206,11 @@ void BM_Preview(benchmark::State& state)
         bytes += PreviewShape(record, options, shape, "de_DE.UTF-8", 20, systemFileSystem()).text.size();
     benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_Preview)->ArgName("shape")->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview)
+    ->ArgName("shape")
+    ->DenseRange(0, 4)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
