@@ -6,6 +6,7 @@
 #include "options/settingsstore.h"
 #include "options/shapestore.h"
 #include "platform/filesystem.h"
+#include "platform/qt/windowsystem.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -142,6 +143,9 @@ ListFormDialog::ListFormDialog(const OptionSet& options, SettingsStore& store, L
 
     setWindowTitle(QStringLiteral("Listenform"));
     buildControls();
+    // Above the options dialog when that is kept above all other windows.
+    if (m_options.isSet(OptOnTopYes))
+        SetAlwaysOnTop(this, true);
 
     m_stored = ReadStoredShapeValues(m_store);
     showValues(m_stored);
@@ -677,6 +681,14 @@ void ListFormDialog::deleteChosen()
     fillPresets(now);
     if (m_context.presetsChanged)
         m_context.presetsChanged();
+}
+
+void ListFormDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Placed over the options dialog by now; a small screen may need it moved onto it.
+    if (!std::exchange(m_placed, true))
+        KeepWindowOnScreen(this);
 }
 
 void ListFormDialog::done(int result)

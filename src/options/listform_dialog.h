@@ -80,6 +80,7 @@ public:
     static QString SeparatorToField(const QString& separator);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
@@ -106,6 +107,7 @@ private:
     QStringList m_columnOrder; // the columns in the order ticked
     std::string m_previewBytes;
     bool m_showing = false;
+    bool m_placed = false;         // kept on the screen once, when first shown
     std::thread m_previewThread;   // makes the preview of a large drop
     bool m_previewRunning = false; // the thread has not handed its preview over yet
     bool m_previewAgain = false;   // the shape changed meanwhile

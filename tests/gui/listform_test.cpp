@@ -398,6 +398,14 @@ private slots:
         QCOMPARE(QSet<QChar>(keys.begin(), keys.end()).size(), keys.size());
     }
 
+    void itIsKeptAboveOtherWindowsLikeTheOptionsDialog()
+    {
+        QVERIFY(!openDialog()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        m_options.flags[OptOnTopYes] = 1;
+        m_options.flags[OptOnTopNo] = 0;
+        QVERIFY(openDialog()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
     void theOptionsDialogOpensIt()
     {
         QWidget main;
