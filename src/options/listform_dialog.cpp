@@ -278,10 +278,9 @@ void ListFormDialog::buildControls()
     m_depth->setRange(0, 999);
     m_depth->setSpecialValueText(QStringLiteral("unbegrenzt"));
     m_depth->setToolTip(QStringLiteral("Wie viele Ebenen unter einem gezogenen Ordner in die Liste kommen."));
-    field(2, QStringLiteral("Höchste &Tiefe:"), keyText(ShapeKey::MaxDepth), m_depth);
+    field(3, QStringLiteral("Höchste &Tiefe:"), keyText(ShapeKey::MaxDepth), m_depth);
     auto* patternHint = new QLabel(QStringLiteral("Mehrere Muster durch ; trennen, z. B. *.tmp; build"), this);
-    patternHint->setEnabled(false);
-    fields->addWidget(patternHint, 3, 0, 1, 2);
+    fields->addWidget(patternHint, 2, 0, 1, 2);
     m_hidden = check(which, tableCaption(ShapeKey::Hidden, QLatin1Char('P')), ShapeKey::Hidden);
     for (QLineEdit* edit : {m_exclude, m_include})
         connect(edit, &QLineEdit::editingFinished, this, &ListFormDialog::changed);
@@ -314,7 +313,6 @@ void ListFormDialog::buildControls()
     separatorRow->addWidget(m_separator);
     separatorRow->addStretch(1);
     auto* separatorHint = new QLabel(QStringLiteral("Tabulator als Trennzeichen: \\t eingeben"), this);
-    separatorHint->setEnabled(false);
     endsFrame->addWidget(separatorHint);
     connect(m_separator, &QLineEdit::editingFinished, this, &ListFormDialog::changed);
     settings->addStretch(1);
@@ -341,7 +339,6 @@ void ListFormDialog::buildControls()
     m_note->setObjectName(QStringLiteral("PreviewNote"));
     m_note->setWordWrap(true);
     auto* legendLabel = new QLabel(legend, this);
-    legendLabel->setEnabled(false);
     legendLabel->setWordWrap(true);
     previewColumn->addWidget(previewLabel);
     previewColumn->addWidget(m_preview, 1);
