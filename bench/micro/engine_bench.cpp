@@ -1,8 +1,10 @@
 // Micro-benchmarks of the four stages a drop goes through: the walk, the shaping of every
-// name (AddToList), the sort of the sorted list and the gathering of the text.
+// name (AddToList), the sort of the sorted list and the gathering of the text; and the preview
+// of a recorded drop in another list shape.
 
 #include "collect/collation.h"
 #include "collect/dirwalker.h"
+#include "collect/droprecord.h"
 #include "collect/resultlist.h"
 #include "options/optionset.h"
 #include "platform/filesystem.h"
@@ -163,5 +165,52 @@ void BM_Gather(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_Gather)->ArgName("inpieces")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first 20 lines of a recorded drop of 100,000 names (one dropped folder) in a shape: the
+// default options (sorted bare names) with the default shape, natural order with folders
+// first, a tree, an exclude pattern and a depth limit; and unsorted full paths.
+void BM_Preview(benchmark::State& state)
+{
+    static const std::vector<std::string> paths = syntheticPaths(100000);
+    static const DropRecord record = [] {
+        NameList files, dirs;
+        for (const std::string& path : paths)
+            files.appendKept(files.arena()->store(path));
+        DropRecord made;
+        WalkRules rules;
+        rules.hidden = true;
+        made.start(rules);
+        made.addItem("/home/anna", EntryKind::Folder);
+        made.addWalk(files, {}, dirs, {});
+        return made;
+    }();
+    ListShape shape;
+    OptionSet options;
+    switch (state.range(0)) {
+    case 1:
+        shape.natural = shape.dirsFirst = true;
+        break;
+    case 2:
+        shape.tree = true;
+        break;
+    case 3:
+        shape.walk.exclude.push_back(*GlobPattern::parse("*.JPG"));
+        shape.walk.maxDepth = 4;
+        break;
+    case 4:
+        options.flags = ParseOptionText(QStringLiteral("10100001000110"));
+        break;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes += PreviewShape(record, options, shape, "de_DE.UTF-8", 20, systemFileSystem()).text.size();
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_Preview)
+    ->ArgName("shape")
+    ->DenseRange(0, 4)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

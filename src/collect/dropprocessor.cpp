@@ -19,10 +19,20 @@ namespace {
 // Below this many names the sort takes less time than starting a thread for it.
 constexpr std::size_t SortAsideFrom = 50000;
 
+// What the walks of a drop in `shape` leave out and note.
+WalkRules walkRulesOf(const ListShape& shape)
+{
+    WalkRules rules = shape.walk;
+    rules.entryStats = !shape.columns.empty();
+    // An unsorted tree gives each folder's entries in the order of its listing.
+    rules.listingPlaces = shape.tree;
+    return rules;
+}
+
 } // namespace
 
-DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard,
-                             MessageSink& messages, EventYield& yield, std::string collationLocale)
+DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard, MessageSink& messages,
+                             EventYield& yield, std::string collationLocale)
     : m_options(options), m_fs(fs), m_clipboard(clipboard), m_messages(messages), m_yield(yield),
       m_results(options, std::move(collationLocale)), m_walker(fs, yield)
 {
@@ -45,11 +55,15 @@ DropProgress DropProcessor::progress() const
 void DropProcessor::setShape(const ListShape& shape)
 {
     m_results.setShape(shape);
-    WalkRules rules = shape.walk;
-    rules.entryStats = !shape.columns.empty();
-    // An unsorted tree gives each folder's entries in the order of its listing.
-    rules.listingPlaces = shape.tree;
-    m_walker.setWalkRules(rules);
+    m_walker.setWalkRules(walkRulesOf(shape));
+}
+
+void DropProcessor::setKeepsRecord(bool on)
+{
+    if (!on)
+        m_record.reset();
+    else if (!m_record)
+        m_record = std::make_unique<DropRecord>();
 }
 
 bool DropProcessor::included(std::string_view path) const
@@ -92,15 +106,6 @@ bool DropProcessor::takeFound(NameList& found, std::vector<FoundDetail>& details
     return going;
 }
 
-bool DropProcessor::maskAccepts(std::string_view path) const
-{
-    if (m_options.mask.isEmpty())
-        return true;
-    const std::string_view name = path.substr(path.rfind('/') + 1);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
-        .contains(m_options.mask, Qt::CaseInsensitive);
-}
-
 void DropProcessor::addWalkFailures(WalkOutcome& walk, DropOutcome& outcome)
 {
     // Of the names left out for their characters, the first few of the whole drop are kept.
@@ -133,6 +138,8 @@ DropOutcome DropProcessor::CollectDroppedNames(const std::vector<std::string>& i
         outcome.outOfMemory = true;
     }
     m_results.Empty();
+    if (m_record && (outcome.abandoned || outcome.outOfMemory))
+        m_record->clear();
     m_phase = DropProgress::Phase::Collecting;
     m_found = 0;
     m_listed = 0;
@@ -147,6 +154,8 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
     m_found = 0;
     m_listed = 0;
     m_walkProgress = {};
+    if (m_record)
+        m_record->start(walkRulesOf(m_results.shape()));
 
     // A tree shows every folder: it carries the structure.
     const bool tree = m_results.shape().tree;
@@ -159,6 +168,8 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
             outcome.failures.push_back({Failure::Kind::Attributes, path, attributes.error, attributes.code});
         } else if (attributes.isDirectory) {
             ++m_found;
+            if (m_record)
+                m_record->addItem(path, EntryKind::Folder);
             if (tree || !m_options.isSet(OptFileNames))
                 addDropped(path, EntryKind::Folder);
             if (m_options.isSet(OptScanSubdirs)) {
@@ -167,6 +178,9 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                 m_walking = false;
                 m_found += m_walker.FoundFiles().size() + m_walker.FoundDirs().size();
                 addWalkFailures(walk, outcome);
+                if (m_record)
+                    m_record->addWalk(m_walker.FoundFiles(), m_walker.FoundFileDetails(), m_walker.FoundDirs(),
+                                      m_walker.FoundDirDetails());
                 if (walk.abandoned) {
                     outcome.abandoned = true;
                     return;
@@ -183,9 +197,11 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
             }
         } else {
             ++m_found;
+            if (m_record)
+                m_record->addItem(path, EntryKind::File);
             if (!m_options.isSet(OptDirNames)) {
                 const bool tested = !m_options.mask.isEmpty();
-                const bool accepted = maskAccepts(path);
+                const bool accepted = MaskAccepts(m_options.mask, path);
                 outcome.maskTested += tested ? 1 : 0;
                 outcome.maskPassed += tested && accepted ? 1 : 0;
                 if (accepted && included(path))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collect/dirwalker.h"
+#include "collect/droprecord.h"
 #include "collect/failure.h"
 #include "collect/resultlist.h"
 
@@ -75,6 +76,11 @@ public:
     // default shape changes nothing. Set it between drops.
     void setShape(const ListShape& shape);
 
+    // Whether each drop is kept as a record of what it collected (see DropRecord), off by
+    // default; lastDrop() is the record of the last finished drop, or none while off.
+    void setKeepsRecord(bool on);
+    const DropRecord* lastDrop() const { return m_record.get(); }
+
     ResultList& results() { return m_results; }
     FileSystem& fileSystem() { return m_fs; }
     DirectoryWalker& walker() { return m_walker; }
@@ -84,7 +90,6 @@ private:
     void sort(DropOutcome& outcome);
     // Takes a walk's failures into the drop's, keeping no more invalid names than it shows.
     static void addWalkFailures(WalkOutcome& walk, DropOutcome& outcome);
-    bool maskAccepts(std::string_view path) const;
     // Whether a file passes the shape's include patterns.
     bool included(std::string_view path) const;
     // Adds the walker's list to the results if wanted, and empties it. Returns false when
@@ -107,6 +112,7 @@ private:
     bool m_walking = false;
     WalkProgress m_walkProgress;
     std::atomic<bool> m_stopSort = false; // asks a sort that runs aside to give up
+    std::unique_ptr<DropRecord> m_record; // while records are kept
 };
 
 } // namespace namfex

@@ -25,10 +25,14 @@ public:
     // U+FFFD.
     bool matches(std::string_view name) const;
 
+    // Two patterns are equal when they were parsed from texts of the same meaning.
+    bool operator==(const GlobPattern&) const = default;
+
 private:
     struct Range
     {
         char32_t first, last;
+        bool operator==(const Range&) const = default;
     };
     struct Element
     {
@@ -36,6 +40,7 @@ private:
         bool negated = false;
         char32_t literal = 0;
         std::uint32_t rangeBegin = 0, rangeEnd = 0; // Set: its ranges in m_ranges
+        bool operator==(const Element&) const = default;
     };
 
     bool elementMatches(const Element& element, char32_t c) const;

@@ -269,6 +269,7 @@ MainWindow::MainWindow(MainWindowServices services)
     m_buttons[OptionsButton]->setFocus();
 
     m_processor.setReportsProgress(true);
+    m_processor.setKeepsRecord(true);
     m_progressTimer.setInterval(ProgressIntervalMs);
     m_progressTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_progressTimer, &QTimer::timeout, this, &MainWindow::updateProgress);

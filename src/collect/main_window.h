@@ -123,6 +123,10 @@ public:
     // From the moment a drop arrives until its confirmation has been closed.
     bool isProcessingDrop() const { return m_busy; }
 
+    // What the last finished drop collected, for the list-shape dialog's preview.
+    const DropRecord* lastDrop() const { return m_processor.lastDrop(); }
+    FileSystem& fileSystem() { return m_processor.fileSystem(); }
+
     // The progress window of the running drop, while it is shown.
     ProgressDialog* progressDialog() const { return m_progress.get(); }
 

@@ -4,6 +4,8 @@
 #include "common/help.h"
 #include "dialogs/info_form_commercial.h"
 #include "options/option_form.h"
+#include "options/shapestore.h"
+#include "platform/posix/presetmenus.h"
 
 namespace namfex {
 
@@ -11,8 +13,12 @@ MainWindowButtons::MainWindowButtons(MainWindow& window, OptionSet& options, Set
                                      DocumentOpener& opener, QuestionSink& question, std::function<void()> end)
     : m_end(std::move(end))
 {
-    window.setOptionsAction(
-        [&window, &options, &settings, &opener] { ShowOptionsDialog(options, settings, &window, opener); });
+    window.setOptionsAction([&window, &options, &settings, &opener] {
+        // The file managers' entries follow the presets as they are saved and deleted.
+        ShowOptionsDialog(
+            options, settings, &window, opener,
+            {window.lastDrop(), &window.fileSystem(), {}, [&settings] { UpdatePresetMenus(PresetNames(settings)); }});
+    });
     window.setHelpAction([&opener, &question] { ShowHelp(opener, question); });
     window.setInfoAction([this, &window, &opener] {
         const bool opening = !m_info;

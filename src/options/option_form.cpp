@@ -207,6 +207,12 @@ void OptionForm::buildControls()
     m_command[0] = new QPushButton(QString::fromUtf8("Schließen"), this);
     m_command[0]->setGeometry(twipsRect({7320, 5280, 2685, 525}));
 
+    // The list shape has a dialog of its own, opened from between the banner and "Schließen".
+    m_listFormButton = new QPushButton(QStringLiteral("&Listenform…"), this);
+    m_listFormButton->setGeometry(twipsRect({4530, 5280, 2685, 525}));
+    m_listFormButton->setAutoDefault(false);
+    connect(m_listFormButton, &QPushButton::clicked, this, [this] { ShowListForm(); });
+
     for (int index = 0; index < static_cast<int>(m_command.size()); ++index) {
         // Neither button is a default button: Enter presses neither.
         m_command[index]->setAutoDefault(false);
@@ -221,7 +227,8 @@ void OptionForm::buildControls()
             child->setFont(dialogFont(false));
 
     // Focus order: the mask box first (it has the focus when the dialog opens), "Alle", the
-    // option buttons frame by frame, the picture, "Schließen" last.
+    // option buttons frame by frame, the picture, "Schließen"; then "&Listenform…", which opens
+    // a dialog of its own.
     QWidget* previous = m_maske;
     QWidget::setTabOrder(previous, m_command[1]);
     previous = m_command[1];
@@ -231,6 +238,7 @@ void OptionForm::buildControls()
     }
     QWidget::setTabOrder(previous, m_image);
     QWidget::setTabOrder(m_image, m_command[0]);
+    QWidget::setTabOrder(m_command[0], m_listFormButton);
     m_maske->setFocus(Qt::OtherFocusReason);
 }
 
@@ -335,9 +343,17 @@ void OptionForm::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void ShowOptionsDialog(OptionSet& options, SettingsStore& store, QWidget* mainWindow, DocumentOpener& opener)
+void OptionForm::ShowListForm()
+{
+    ListFormDialog dialog(m_options, m_store, m_listForm, this);
+    dialog.exec();
+}
+
+void ShowOptionsDialog(OptionSet& options, SettingsStore& store, QWidget* mainWindow, DocumentOpener& opener,
+                       ListFormContext listForm)
 {
     OptionForm form(options, store, mainWindow, opener);
+    form.setListFormContext(std::move(listForm));
     form.FillOptionsDialog();
     form.exec();
 }

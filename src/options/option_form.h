@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/listform_dialog.h"
 #include "options/optionset.h"
 
 #include <QDialog>
@@ -19,9 +20,9 @@ class DocumentOpener;
 class SettingsStore;
 
 // The options dialog "Namfex! Optionen": the fourteen option flags as radio buttons in six
-// frames, the file-name mask with its "Alle" button and tip, the maker's banner and
-// "Schließen". Every choice is in force and stored the moment it is made; there is no OK or
-// Cancel. Neither Enter nor Esc does anything.
+// frames, the file-name mask with its "Alle" button and tip, the maker's banner,
+// "&Listenform…" (the list shape's own dialog) and "Schließen". Every choice is in force and stored the moment it is
+// made; there is no OK or Cancel. Neither Enter nor Esc does anything.
 //
 // It works on the process-wide option set and the settings store it is given (both must
 // outlive it); the main window is the window whose topmost state the "&Ja"/"&Nein" choices
@@ -57,6 +58,13 @@ public:
     QRadioButton* Opt(int index) const { return m_opt.at(index); }
     // 0 "Schließen", 1 "Alle".
     QPushButton* Command1(int index) const { return m_command.at(index); }
+
+    // What "&Listenform…" shows its preview from (none set: an example) and whom it tells
+    // about presets.
+    void setListFormContext(ListFormContext context) { m_listForm = std::move(context); }
+    QPushButton* ListFormButton() const { return m_listFormButton; }
+    // Opens the list-shape dialog modal, as "&Listenform…" does.
+    void ShowListForm();
     // 0 the mask caption, 1 the mask tip.
     QLabel* Label1(int index) const { return m_label.at(index); }
     // Frame k holds the buttons of option group k (0 to 5); frame 6 holds the mask.
@@ -88,10 +96,14 @@ private:
     std::array<QPushButton*, 2> m_command{};
     QLineEdit* m_maske = nullptr;
     ClickablePicture* m_image = nullptr;
+    QPushButton* m_listFormButton = nullptr;
+    ListFormContext m_listForm;
 };
 
 // What the main window's "&Optionen" button does: builds the dialog, fills it from the option
 // set and shows it modal until it is closed.
-void ShowOptionsDialog(OptionSet& options, SettingsStore& store, QWidget* mainWindow, DocumentOpener& opener);
+// `listForm`: what its "&Listenform…" dialog shows the preview from.
+void ShowOptionsDialog(OptionSet& options, SettingsStore& store, QWidget* mainWindow, DocumentOpener& opener,
+                       ListFormContext listForm = {});
 
 } // namespace namfex

@@ -18,8 +18,8 @@ namespace namfex::test {
 
 } // namespace namfex::test
 
-// Runs a Qt Test class with the per-user settings in a fresh temporary folder, set before the
-// application (and so any settings access) exists.
+// Runs a Qt Test class with the per-user settings and data (the file managers' entries) in a fresh temporary folder,
+// set before the application (and so any settings access) exists.
 #define NAMFEX_GUI_TEST_MAIN(TestClass)                                                                                \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
@@ -28,6 +28,7 @@ namespace namfex::test {
             return 2;                                                                                                  \
         ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);                                                    \
         ::setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);          \
+        ::setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit().constData(), 1);       \
         QApplication app(argc, argv);                                                                                  \
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \

@@ -281,9 +281,9 @@ private slots:
                 ++focusable;
                 QVERIFY2(!accessible->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(what));
             }
-            // The main window's four buttons and picture; the dialog's mask, two buttons, 14
+            // The main window's four buttons and picture; the dialog's mask, three buttons, 14
             // options and picture.
-            QCOMPARE(focusable, top == &window ? 5 : 18);
+            QCOMPARE(focusable, top == &window ? 5 : 19);
         }
     }
 

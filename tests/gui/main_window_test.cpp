@@ -507,6 +507,11 @@ private slots:
                               "Strg-V).\n\n3 Namen in der Zwischenablage.")});
         QCOMPARE(m_hintPositions, QList<QPoint>{window.pos() + QPoint(80, 53)});
         QVERIFY(m_log.matching(QStringLiteral("save:")).isEmpty());
+        // What the drop collected is kept for the list-shape dialog's preview: the folder, its
+        // three files and two folders (".git" left out).
+        QVERIFY(window.lastDrop() && window.lastDrop()->holdsDrop());
+        QCOMPARE(window.lastDrop()->items().size(), 1u);
+        QCOMPARE(window.lastDrop()->entries().size(), 5u);
     }
 
     // An item that is no local file (from the trash, a network folder, a web page) is named on

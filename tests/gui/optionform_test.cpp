@@ -192,10 +192,11 @@ private slots:
     {
         auto form = openDialog(nullptr);
         QVERIFY(form);
-        const QList<QWidget*> expected = {
-            form->MaskeTB(), form->Command1(1), form->Opt(5),  form->Opt(4),  form->Opt(6),   form->Opt(13),
-            form->Opt(12),   form->Opt(3),      form->Opt(2),  form->Opt(7),  form->Opt(8),   form->Opt(9),
-            form->Opt(0),    form->Opt(1),      form->Opt(10), form->Opt(11), form->Image1(), form->Command1(0)};
+        const QList<QWidget*> expected = {form->MaskeTB(), form->Command1(1), form->Opt(5),          form->Opt(4),
+                                          form->Opt(6),    form->Opt(13),     form->Opt(12),         form->Opt(3),
+                                          form->Opt(2),    form->Opt(7),      form->Opt(8),          form->Opt(9),
+                                          form->Opt(0),    form->Opt(1),      form->Opt(10),         form->Opt(11),
+                                          form->Image1(),  form->Command1(0), form->ListFormButton()};
         QList<QWidget*> chain;
         QWidget* widget = form->MaskeTB();
         do {

@@ -333,6 +333,7 @@ template <typename Test> int RunWithPrivateHome(int argc, char** argv)
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     ::setenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit().constData(), 1);
+    ::setenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit().constData(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
     QCoreApplication app(argc, argv);
     Test test;
