@@ -26,6 +26,8 @@ scripts/install-deps.sh --with-windows
 
 # Qt: the modules Namfex! uses, with the bundled copies of its third-party libraries (a Windows
 # program cannot lean on the system's); the host tools are the system's Qt 6 of the same version.
+# Tablet events are off: Debian's source leaves out the Wintab headers (their licence forbids
+# changes) that the Windows platform plugin's tablet support includes; a pen still moves the mouse.
 qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
             -DQT_HOST_PATH=/usr "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake"
             -DFEATURE_sql=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_dbus=OFF
@@ -45,11 +47,12 @@ source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 qt_version=$(source_version qt6-base-dev)
 icu_version=$(source_version libicu-dev)
 gtest_version=$(source_version libgtest-dev)
+# The hash covers what else decides the result: the compiler, our configure options and patches.
 recipe_hash=$(
   {
+    dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix
     printf '%s\n' "${qt_options[@]}" "${icu_options[@]}" "${gtest_options[@]}"
-    cat "$toolchain"
-    find "$patches" -name '*.patch' | sort | xargs -r cat
+    cat "$patches"/*.patch 2>/dev/null || true
   } | sha256sum | cut -c1-12
 )
 key="qt6-base_${qt_version}-icu_${icu_version}-googletest_${gtest_version}-${recipe_hash}"
@@ -76,7 +79,17 @@ mkdir -p "$prefix" "$work"
 # fetched; apt checks them against the signed archive index as it does binary packages.
 src_list=/etc/apt/sources.list.d/namfex-windows-src.sources
 remove_src_list() { rm -f "$src_list"; }
-trap remove_src_list EXIT
+# Each part writes its output to a log of its own; when a part fails, the end of its log is shown.
+current_log=
+finish() {
+  local status=$?
+  remove_src_list
+  if [ "$status" -ne 0 ] && [ -n "$current_log" ]; then
+    tail -n 30 "$current_log" >&2
+    echo "Failed; the whole log: $current_log" >&2
+  fi
+}
+trap finish EXIT
 
 fetch_sources() {
   local codename
@@ -97,12 +110,14 @@ EOF
   # Only our entry is refreshed; the lists of the other entries stay as they are.
   apt-get update -qq -o Dir::Etc::sourcelist="$src_list" -o Dir::Etc::sourceparts=- \
     -o APT::Get::List-Cleanup=0
-  (cd "$work" && apt-get source -qq "qt6-base=$qt_version" "icu=$icu_version" "googletest=$gtest_version")
+  # apt downloads as its own user, which needs a folder it may write to.
+  install -d -o _apt "$work/src"
+  (cd "$work/src" && apt-get source "qt6-base=$qt_version" "icu=$icu_version" "googletest=$gtest_version")
   remove_src_list
 }
 
 # The unpacked source folder of a source package (apt-get source names it package-upstreamversion).
-source_dir() { find "$work" -maxdepth 1 -type d -name "$1-*" | head -n1; }
+source_dir() { find "$work/src" -maxdepth 1 -type d -name "$1-*" | head -n1; }
 
 # Each part leaves a stamp of its own in the work folder, so a run after a failure resumes there.
 done_stamp() { echo "$work/$1.done"; }
@@ -114,20 +129,20 @@ build_icu() {
   cross=$work/icu-cross
   # The cross build runs the data tools of a build for this machine.
   mkdir -p "$host" "$cross"
-  (cd "$host" && "$src/configure" --disable-tests --disable-samples --disable-extras -q && make -j "$jobs" -s)
+  (cd "$host" && "$src/configure" --disable-tests --disable-samples --disable-extras && make -j "$jobs")
   (cd "$cross" &&
-    "$src/configure" --host="$target" --with-cross-build="$host" --prefix="$prefix" "${icu_options[@]}" -q \
+    "$src/configure" --host="$target" --with-cross-build="$host" --prefix="$prefix" "${icu_options[@]}" \
       CC="$target-gcc-posix" CXX="$target-g++-posix" &&
-    make -j "$jobs" -s && make install -s)
+    make -j "$jobs" && make install)
 }
 
 build_gtest() {
   local src
   src=$(source_dir googletest)
   cmake -S "$src" -B "$work/gtest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${gtest_options[@]}" >/dev/null
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${gtest_options[@]}"
   cmake --build "$work/gtest-build" -j "$jobs"
-  cmake --install "$work/gtest-build" >/dev/null
+  cmake --install "$work/gtest-build"
 }
 
 build_qt() {
@@ -142,25 +157,38 @@ build_qt() {
     touch "$work/qt-patched"
   fi
   cmake -S "$src" -B "$work/qt-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_options[@]}" >"$work/qt-configure.log"
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_options[@]}"
   cmake --build "$work/qt-build" -j "$jobs"
-  cmake --install "$work/qt-build" >/dev/null
+  cmake --install "$work/qt-build"
+}
+
+# The compiler's own runtime DLLs go beside Qt's and ICU's, so that one folder holds every DLL a
+# program built with this toolchain needs (for Wine's search path and for the installer).
+copy_runtime() {
+  local dll
+  mkdir -p "$prefix/bin"
+  for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    cp "$(realpath "$("$target-g++-posix" -print-file-name="$dll")")" "$prefix/bin/"
+  done
 }
 
 step() {
   local name=$1
   [ -f "$(done_stamp "$name")" ] && return 0
   local t=$SECONDS
-  echo "== $name"
-  "$2"
+  current_log=$work/$name.log
+  echo "$name ..."
+  "$2" >"$current_log" 2>&1
+  current_log=
   touch "$(done_stamp "$name")"
-  echo "   $name: $(((SECONDS - t) / 60)) min $(((SECONDS - t) % 60)) s"
+  echo "$name: $(((SECONDS - t) / 60)) min $(((SECONDS - t) % 60)) s"
 }
 
 step sources fetch_sources
 step googletest build_gtest
 step icu build_icu
 step qt build_qt
+step runtime copy_runtime
 
 printf 'qt6-base %s\nicu %s\ngoogletest %s\n' "$qt_version" "$icu_version" "$gtest_version" >"$stamp"
 rm -rf "$work"
