@@ -3,7 +3,7 @@
 # ICU and GoogleTest, cross-compiled with mingw-w64 (x86_64, posix threads) from Debian's own source
 # packages, at the very versions the system's Qt, ICU and GoogleTest come from (the cross-built Qt
 # uses the system's Qt tools: moc, rcc, uic). Run as root; safe to run again.
-#   scripts/windows-toolchain.sh
+#   scripts/windows-toolchain.sh      (NAMFEX_WINDOWS_JOBS: parallel jobs, default all processors)
 # The result goes to $NAMFEX_WINDOWS_CACHE (default /var/cache/namfex-windows), into a folder named
 # after the three source versions and a hash of our patches and configure options; a finished folder
 # is left as it is. Configure the project for Windows with the command printed at the end.
@@ -52,7 +52,7 @@ recipe_hash=$(
   {
     dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix
     printf '%s\n' "${qt_options[@]}" "${icu_options[@]}" "${gtest_options[@]}"
-    cat "$patches"/*.patch 2>/dev/null || true
+    cat "$patches"/*/*.patch 2>/dev/null || true
   } | sha256sum | cut -c1-12
 )
 key="qt6-base_${qt_version}-icu_${icu_version}-googletest_${gtest_version}-${recipe_hash}"
@@ -79,17 +79,20 @@ mkdir -p "$prefix" "$work"
 # fetched; apt checks them against the signed archive index as it does binary packages.
 src_list=/etc/apt/sources.list.d/namfex-windows-src.sources
 remove_src_list() { rm -f "$src_list"; }
-# Each part writes its output to a log of its own; when a part fails, the end of its log is shown.
+# Each part writes its output to a log of its own; when a part fails, the end of its log is shown
+# on the script's own error output (kept as descriptor 3: a failing part has its output redirected).
+exec 3>&2
 current_log=
 finish() {
   local status=$?
   remove_src_list
   if [ "$status" -ne 0 ] && [ -n "$current_log" ]; then
-    tail -n 30 "$current_log" >&2
-    echo "Failed; the whole log: $current_log" >&2
+    tail -n 30 "$current_log" >&3
+    echo "Failed; the whole log: $current_log" >&3
   fi
 }
 trap finish EXIT
+trap 'exit 1' INT TERM HUP
 
 fetch_sources() {
   local codename
@@ -111,9 +114,20 @@ EOF
   apt-get update -qq -o Dir::Etc::sourcelist="$src_list" -o Dir::Etc::sourceparts=- \
     -o APT::Get::List-Cleanup=0
   # apt downloads as its own user, which needs a folder it may write to.
+  rm -rf "$work/src"
   install -d -o _apt "$work/src"
   (cd "$work/src" && apt-get source "qt6-base=$qt_version" "icu=$icu_version" "googletest=$gtest_version")
   remove_src_list
+
+  # Our patches lie in a folder named after the source package they change, each explained at its top.
+  local package patch
+  for package in qt6-base icu googletest; do
+    for patch in "$patches/$package"/*.patch; do
+      [ -e "$patch" ] || continue
+      echo "Applying $package/$(basename "$patch")"
+      patch -d "$(source_dir "$package")" -p1 <"$patch"
+    done
+  done
 }
 
 # The unpacked source folder of a source package (apt-get source names it package-upstreamversion).
@@ -146,16 +160,8 @@ build_gtest() {
 }
 
 build_qt() {
-  local src patch
+  local src
   src=$(source_dir qt6-base)
-  if [ ! -f "$work/qt-patched" ]; then
-    for patch in "$patches"/qt6-base-*.patch; do
-      [ -e "$patch" ] || continue
-      echo "Applying $(basename "$patch")"
-      patch -d "$src" -p1 --forward --quiet <"$patch"
-    done
-    touch "$work/qt-patched"
-  fi
   cmake -S "$src" -B "$work/qt-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_options[@]}"
   cmake --build "$work/qt-build" -j "$jobs"
