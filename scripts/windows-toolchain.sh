@@ -150,23 +150,17 @@ build_icu() {
     make -j "$jobs" && make install)
 }
 
-build_gtest() {
-  local src
-  src=$(source_dir googletest)
-  cmake -S "$src" -B "$work/gtest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${gtest_options[@]}"
-  cmake --build "$work/gtest-build" -j "$jobs"
-  cmake --install "$work/gtest-build"
+# Configures, builds and installs a CMake project into the cache, cross-compiled with our toolchain file.
+cmake_install() {
+  local build=$work/$1-build src=$2
+  shift 2
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+  cmake --build "$build" -j "$jobs"
+  cmake --install "$build"
 }
 
-build_qt() {
-  local src
-  src=$(source_dir qt6-base)
-  cmake -S "$src" -B "$work/qt-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_options[@]}"
-  cmake --build "$work/qt-build" -j "$jobs"
-  cmake --install "$work/qt-build"
-}
+build_gtest() { cmake_install gtest "$(source_dir googletest)" "${gtest_options[@]}"; }
+build_qt() { cmake_install qt "$(source_dir qt6-base)" "${qt_options[@]}"; }
 
 # The compiler's own runtime DLLs go beside Qt's and ICU's, so that one folder holds every DLL a
 # program built with this toolchain needs (for Wine's search path and for the installer).
