@@ -96,6 +96,7 @@ trap 'exit 1' INT TERM HUP
 
 fetch_sources() {
   local codename
+  # shellcheck source=/dev/null
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   cat >"$src_list" <<EOF
 Types: deb-src
