@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build and run Namfex!, with --with-tests also those
 # the tests need, with --with-packaging those the Debian package needs, with --with-file-managers
-# the file managers whose context-menu entries Namfex! installs (to try them by hand), and any
-# further packages named. Idempotent: packages already present are left as they are.
-#   scripts/install-deps.sh [--with-tests] [--with-packaging] [--with-file-managers] [PACKAGE...]
+# the file managers whose context-menu entries Namfex! installs (to try them by hand), with
+# --with-windows the cross compiler, Wine and NSIS that scripts/windows-toolchain.sh and the Windows
+# build use, and any further packages named. Idempotent: packages already present are left as they are.
+#   scripts/install-deps.sh [--with-tests] [--with-packaging] [--with-file-managers] [--with-windows]
+#                           [PACKAGE...]
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libicu-dev libxcb1-dev
@@ -15,6 +17,12 @@ test_pkgs=(xvfb x11-utils xclip xdotool openbox pulseaudio desktop-file-utils ap
 package_pkgs=(dpkg-dev file lintian)
 # KDE's Dolphin and Cinnamon's Nemo read the entries installed under share/kio and share/nemo.
 file_manager_pkgs=(dolphin nemo)
+# Cross-building for Windows (posix threads, for std::thread) and running the result under Wine;
+# dpkg-dev unpacks the Debian source packages of Qt, ICU and GoogleTest, the Qt tools of the system
+# serve as host tools for the cross-built Qt.
+windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+              mingw-w64-x86-64-dev wine wine64 nsis dpkg-dev make perl python3 qt6-base-dev-tools
+              xvfb imagemagick)
 
 want=("${build_pkgs[@]}" "${run_pkgs[@]}")
 for arg in "$@"; do
@@ -22,6 +30,7 @@ for arg in "$@"; do
     --with-tests) want+=("${test_pkgs[@]}") ;;
     --with-packaging) want+=("${package_pkgs[@]}") ;;
     --with-file-managers) want+=("${file_manager_pkgs[@]}") ;;
+    --with-windows) want+=("${windows_pkgs[@]}") ;;
     -*) echo "unknown option: $arg" >&2; exit 2 ;;
     *) want+=("$arg") ;;
   esac
