@@ -21,8 +21,8 @@ constexpr std::size_t SortAsideFrom = 50000;
 
 } // namespace
 
-DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard,
-                             MessageSink& messages, EventYield& yield, std::string collationLocale)
+DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard, MessageSink& messages,
+                             EventYield& yield, std::string collationLocale)
     : m_options(options), m_fs(fs), m_clipboard(clipboard), m_messages(messages), m_yield(yield),
       m_results(options, std::move(collationLocale)), m_walker(fs, yield)
 {
@@ -219,7 +219,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
         });
     };
     outcome.names = m_results.size();
-    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces) && !outcome.abandoned)
+    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces, m_results.GatherTable()) && !outcome.abandoned)
         outcome.failures.push_back({Failure::Kind::Clipboard, {}, FsError::Other, m_clipboard.lastError()});
 }
 

@@ -1,6 +1,7 @@
 #include "collect/resultlist.h"
 
 #include "collect/collation.h"
+#include "collect/names.h"
 #include "options/optionset.h"
 
 #include <QString>
@@ -65,6 +66,28 @@ template <typename T> void reorder(std::vector<T>& values, const std::vector<std
     for (const std::uint32_t from : order)
         sorted.push_back(values[from]);
     values.swap(sorted);
+}
+
+void appendHtmlEscaped(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
 }
 
 bool stopped(const std::atomic<bool>* stop)
@@ -476,6 +499,40 @@ std::size_t ResultList::GatheredSize() const
     if (m_shape.separated)
         return total + (lines > 0 ? (lines - 1) * m_shape.lineEnd.size() : 0);
     return total + lines * m_shape.lineEnd.size();
+}
+
+std::string ResultList::GatherTable() const
+{
+    if (m_shape.columns.empty())
+        return {};
+    // A whole document with its character set named: office programs read a bare fragment in
+    // the system's legacy encoding.
+    std::string table = "<html><head><meta charset=\"utf-8\"></head><body><table>\n<tr><th>Name</th>";
+    for (const ListShape::Column column : m_shape.columns)
+        table.append(column == ListShape::Column::Size ? "<th>Gr\u00f6\u00dfe</th>" : "<th>Ge\u00e4ndert</th>");
+    table.append("</tr>\n");
+    std::string written, columns;
+    forEachLine([&](std::string_view, std::string_view name, const EntryStat* stat) {
+        written.clear();
+        appendName(written, name);
+        if (!isValidUtf8(written))
+            written = replaceInvalidUtf8(written);
+        table.append("<tr><td>");
+        appendHtmlEscaped(table, written);
+        columns.clear();
+        appendColumns(columns, stat ? *stat : EntryStat{});
+        // Each value follows its TAB; the values themselves hold none.
+        for (std::size_t at = 0; at < columns.size();) {
+            const std::size_t next = std::min(columns.find('\t', at + 1), columns.size());
+            table.append("</td><td>");
+            table.append(columns, at + 1, next - at - 1);
+            at = next;
+        }
+        table.append("</td></tr>\n");
+        return true;
+    });
+    table.append("</table></body></html>\n");
+    return table;
 }
 
 std::string ResultList::Gather()

@@ -74,6 +74,12 @@ public:
     // The length of the gathered text in bytes.
     std::size_t GatheredSize() const;
 
+    // The list as an HTML table for programs that take one (office programs, mail): a header
+    // row with the columns' German names, then a row per line of the text, in its order, with
+    // the name as the text writes it (HTML-escaped) and each column's value as the text has it.
+    // UTF-8. Empty when the shape has no columns. Call it after Gather or Sort.
+    std::string GatherTable() const;
+
     // Removes all entries and lets go of their storage.
     void Empty();
 

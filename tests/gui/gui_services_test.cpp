@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,16 +50,25 @@ private slots:
     void clipboardGetsTheTextAsIs_data()
     {
         QTest::addColumn<QByteArray>("utf8");
-        QTest::newRow("names") << QByteArray("Größe.txt\r\n/home/ä ö/x\r\n");
-        QTest::newRow("empty") << QByteArray();
+        QTest::addColumn<QByteArray>("table");
+        QTest::newRow("names") << QByteArray("Größe.txt\r\n/home/ä ö/x\r\n") << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("with table") << QByteArray("a&b\t3\r\n")
+                                    << QByteArray("<table><tr><td>a&amp;b</td><td>3</td></tr></table>");
     }
 
+    // The text goes as it is; a table goes beside it as HTML, and without one there is none.
     void clipboardGetsTheTextAsIs()
     {
         QFETCH(QByteArray, utf8);
+        QFETCH(QByteArray, table);
         QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
         QtClipboardSink sink;
-        QVERIFY(sink.setText(utf8.toStdString()));
+        QVERIFY(sink.setText(utf8.toStdString(), table.toStdString()));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(data->data(QStringLiteral("text/plain")), utf8);
+        QCOMPARE(data->hasFormat(QStringLiteral("text/html")), !table.isEmpty());
+        QCOMPARE(data->data(QStringLiteral("text/html")), table);
         QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), utf8);
     }
 
