@@ -698,7 +698,8 @@ private slots:
             QVERIFY2(fakeHolderGone(pidFile), "the holder that never answered was left running");
     }
 
-    // namfex-list --copy leaves exactly what it would print on the clipboard, and returns.
+    // namfex-list --copy leaves exactly what it would print on the clipboard, and returns; with
+    // columns an HTML table of the list beside it.
     void namfexListCopies()
     {
         test::TempTree tree{"x/Bär.txt", "x/tief/c.txt", "x/a.txt"};
@@ -723,6 +724,21 @@ private slots:
         QCOMPARE(QString::fromUtf8(errors), QStringLiteral("namfex-list: 3 Namen in die Zwischenablage kopiert.\n"));
         QTRY_VERIFY_WITH_TIMEOUT(holders().size() == 1 && holders() != first, 1000);
         QCOMPARE(clipboard(), QByteArray("a.txt\r\nBär.txt\r\nc.txt\r\n"));
+        QVERIFY(!clipboard("TARGETS").contains("text/html"));
+
+        // With columns the holder offers the table beside the text.
+        const QStringList columns{"--columns", "size", "--no-path", paths.first()};
+        const QByteArray withColumns = listOf(columns);
+        QCOMPARE(withColumns, QByteArray("a.txt\t1\r\nBär.txt\t1\r\nc.txt\t1\r\n"));
+        m_desktop->run(QStringLiteral(NAMFEX_LIST), QStringList{"--copy"} + columns, &status, &errors);
+        QCOMPARE(status, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), withColumns, 1000);
+        QCOMPARE(clipboard("text/plain"), withColumns);
+        QVERIFY(clipboard("TARGETS").contains("text/html"));
+        const QByteArray table = clipboard("text/html");
+        QVERIFY2(table.contains("<tr><th>Name</th><th>Größe</th></tr>\n<tr><td>a.txt</td><td>1</td></tr>\n"
+                                "<tr><td>Bär.txt</td><td>1</td></tr>\n<tr><td>c.txt</td><td>1</td></tr>\n"),
+                 table.constData());
 
         copyElsewhere("ende");
         QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
