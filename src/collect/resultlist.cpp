@@ -71,22 +71,15 @@ template <typename T> void reorder(std::vector<T>& values, const std::vector<std
 void appendHtmlEscaped(std::string& out, std::string_view text)
 {
     for (const char c : text) {
-        switch (c) {
-        case '&':
-            out.append("&amp;");
-            break;
-        case '<':
-            out.append("&lt;");
-            break;
-        case '>':
-            out.append("&gt;");
-            break;
-        case '"':
-            out.append("&quot;");
-            break;
-        default:
+        const std::string_view entity = c == '&'   ? "&amp;"
+                                        : c == '<' ? "&lt;"
+                                        : c == '>' ? "&gt;"
+                                        : c == '"' ? "&quot;"
+                                                   : "";
+        if (entity.empty())
             out.push_back(c);
-        }
+        else
+            out.append(entity);
     }
 }
 
@@ -477,14 +470,19 @@ void ResultList::appendColumns(std::string& out, const EntryStat& stat) const
 {
     for (const ListShape::Column column : m_shape.columns) {
         out.push_back('\t');
-        if (!stat.valid)
-            continue;
-        if (column == ListShape::Column::Modified) {
-            appendLocalTime(out, stat.modified);
-        } else if (stat.size >= 0) {
-            char digits[24];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, stat.size).ptr);
-        }
+        appendColumnValue(out, column, stat);
+    }
+}
+
+void ResultList::appendColumnValue(std::string& out, ListShape::Column column, const EntryStat& stat)
+{
+    if (!stat.valid)
+        return;
+    if (column == ListShape::Column::Modified) {
+        appendLocalTime(out, stat.modified);
+    } else if (stat.size >= 0) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, stat.size).ptr);
     }
 }
 
@@ -511,7 +509,7 @@ std::string ResultList::GatherTable() const
     for (const ListShape::Column column : m_shape.columns)
         table.append(column == ListShape::Column::Size ? "<th>Gr\u00f6\u00dfe</th>" : "<th>Ge\u00e4ndert</th>");
     table.append("</tr>\n");
-    std::string written, columns;
+    std::string written;
     forEachLine([&](std::string_view, std::string_view name, const EntryStat* stat) {
         written.clear();
         appendName(written, name);
@@ -519,14 +517,9 @@ std::string ResultList::GatherTable() const
             written = replaceInvalidUtf8(written);
         table.append("<tr><td>");
         appendHtmlEscaped(table, written);
-        columns.clear();
-        appendColumns(columns, stat ? *stat : EntryStat{});
-        // Each value follows its TAB; the values themselves hold none.
-        for (std::size_t at = 0; at < columns.size();) {
-            const std::size_t next = std::min(columns.find('\t', at + 1), columns.size());
+        for (const ListShape::Column column : m_shape.columns) {
             table.append("</td><td>");
-            table.append(columns, at + 1, next - at - 1);
-            at = next;
+            appendColumnValue(table, column, stat ? *stat : EntryStat{});
         }
         table.append("</td></tr>\n");
         return true;

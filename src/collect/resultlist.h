@@ -101,6 +101,8 @@ private:
     // The columns written after a name: a TAB and the value of each. A folder's stat has size -1.
     std::size_t columnsSize(const EntryStat& stat) const;
     void appendColumns(std::string& out, const EntryStat& stat) const;
+    // One column's value: nothing for an entry whose stat could not be read or a folder's size.
+    static void appendColumnValue(std::string& out, ListShape::Column column, const EntryStat& stat);
     bool buildTree(const std::atomic<bool>* stop);
     // The bytes a name takes in the text with its encoding and quotes, and them appended.
     std::size_t writtenSize(std::string_view name) const;

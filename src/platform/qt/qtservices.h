@@ -27,7 +27,7 @@ public:
     bool setTextInPieces(std::size_t size, const TextPieces& pieces, std::string table) override;
 
 private:
-    static bool place(const QByteArray& utf8, const std::string& table);
+    static bool place(const QByteArray& utf8, std::string table);
 };
 
 // A message box with one OK button, the given title and icon, and the text with its CRs shown
