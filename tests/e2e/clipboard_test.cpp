@@ -2,7 +2,8 @@
 // manager (the clipboard holder keeps it), with clipboard managers that save it, refuse it, say
 // they saved it and keep nothing, or never answer, with a slow paste under way while the window
 // closes, and from namfex-list --copy. A holder that is missing, ends at once or never answers
-// is reported. After every test no process of ours is left running.
+// is reported. A list's table stays beside it. After every test no process of ours is left
+// running.
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
@@ -304,6 +305,36 @@ private slots:
         copyElsewhere("anderes");
         QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
         QCOMPARE(clipboard(), QByteArray("anderes"));
+    }
+
+    void tableStaysWithTheList_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::newRow("table") << QByteArray("<table><tr><th>Name</th><th>Größe</th></tr>"
+                                             "<tr><td>a&amp;b.txt</td><td>3</td></tr></table>");
+        QTest::newRow("none") << QByteArray();
+    }
+
+    // A list with columns has its HTML table beside it: after the program that made it has
+    // ended, the holder offers the table too; a list without one has none.
+    void tableStaysWithTheList()
+    {
+        QFETCH(QByteArray, table);
+        const QByteArray text = "a&b.txt\t3\r\n";
+        int status = -1;
+        const QByteArray said =
+            m_desktop->run(QStringLiteral(NAMFEX_KEEPERPEER),
+                           {QStringLiteral(NAMFEX_HOLDER), QString::fromUtf8(text), QString::fromUtf8(table)}, &status);
+        QCOMPARE(status, 0);
+        QCOMPARE(said, QByteArray("kept\n"));
+        QCOMPARE(holders().size(), 1);
+        QCOMPARE(clipboard("text/plain"), text);
+        QCOMPARE(clipboard("TARGETS").contains("text/html"), !table.isEmpty());
+        if (!table.isEmpty())
+            QCOMPARE(clipboard("text/html"), table);
+
+        copyElsewhere("anderes");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
     }
 
     // The list was replaced by another program before the window closed: nothing is started.
