@@ -21,8 +21,8 @@ constexpr std::size_t SortAsideFrom = 50000;
 
 } // namespace
 
-DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard, MessageSink& messages,
-                             EventYield& yield, std::string collationLocale)
+DropProcessor::DropProcessor(const OptionSet& options, FileSystem& fs, ClipboardSink& clipboard,
+                             MessageSink& messages, EventYield& yield, std::string collationLocale)
     : m_options(options), m_fs(fs), m_clipboard(clipboard), m_messages(messages), m_yield(yield),
       m_results(options, std::move(collationLocale)), m_walker(fs, yield)
 {

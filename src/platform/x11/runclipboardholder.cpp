@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,12 +40,11 @@ int RunClipboardHolder(int argc, char** argv)
     const QByteArray received = text; // the text and the table refer to its bytes
     QByteArray table;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (!argument.starts_with(HolderTableArgument))
+        const QByteArray argument(argv[i]);
+        if (!argument.startsWith(HolderTableArgument))
             continue;
         bool number = false;
-        const qsizetype at =
-            QByteArray(argument.substr(std::string_view(HolderTableArgument).size()).data()).toLongLong(&number);
+        const qsizetype at = argument.mid(qstrlen(HolderTableArgument)).toLongLong(&number);
         if (!number || at < 0 || at > received.size())
             return HolderBadInput;
         text = QByteArray::fromRawData(received.constData(), at);
