@@ -14,7 +14,7 @@ run_pkgs=(libcanberra-pulse fonts-liberation2)
 # accessibility test its own session bus and accessibility bus, read through pyatspi; the
 # file-manager test copies with PCManFM.
 test_pkgs=(xvfb x11-utils xclip xdotool openbox pulseaudio desktop-file-utils appstream
-           dbus-daemon at-spi2-core python3-pyatspi pcmanfm)
+           dbus-daemon dbus-bin at-spi2-core python3-pyatspi pcmanfm)
 package_pkgs=(dpkg-dev file lintian)
 # KDE's Dolphin and Cinnamon's Nemo read the entries installed under share/kio and share/nemo.
 file_manager_pkgs=(dolphin nemo)

@@ -7,10 +7,12 @@
 #include "platform/posix/filesettingsbackend.h"
 #include "support/xdesktop.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
+#include <memory>
 
 using namespace namfex;
 using test::XDesktop;
@@ -64,11 +66,9 @@ class AccessibilityTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (const QString tool = XDesktop::missingTool(); !tool.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is missing (scripts/install-deps.sh --with-tests)").arg(tool)));
-        for (const char* tool : {"dbus-daemon", "dbus-send", NAMFEX_ATSPI_BUS_LAUNCHER, NAMFEX_SYSTEM_PYTHON}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() &&
-                !QFileInfo(QString::fromLatin1(tool)).isExecutable())
+        for (const QString& tool : {XDesktop::missingTool(), QStringLiteral("dbus-daemon"), QStringLiteral("dbus-send"),
+                                    QStringLiteral(NAMFEX_ATSPI_BUS_LAUNCHER), QStringLiteral(NAMFEX_SYSTEM_PYTHON)}) {
+            if (!tool.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty() && !QFileInfo(tool).isExecutable())
                 QSKIP(qPrintable(QStringLiteral("%1 is missing (scripts/install-deps.sh --with-tests)").arg(tool)));
         }
         if (QProcess::execute(QStringLiteral(NAMFEX_SYSTEM_PYTHON), {"-c", "import pyatspi"}) != 0)

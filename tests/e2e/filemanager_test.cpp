@@ -9,9 +9,11 @@
 #include "support/xdesktop.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
+#include <memory>
 
 using namespace namfex;
 using test::XDesktop;
