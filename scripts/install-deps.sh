@@ -12,8 +12,11 @@ build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n 
             libcanberra-dev libgtest-dev)
 # The sound goes to the desktop's own sound server.
 run_pkgs=(libcanberra-pulse fonts-liberation2)
-# The end-to-end tests start their own X server, window manager and sound server.
-test_pkgs=(xvfb x11-utils xclip xdotool openbox pulseaudio desktop-file-utils appstream)
+# The end-to-end tests start their own X server, window manager and sound server; the
+# accessibility test its own session bus and accessibility bus, read through pyatspi; the
+# file-manager test copies with PCManFM.
+test_pkgs=(xvfb x11-utils xclip xdotool openbox pulseaudio desktop-file-utils appstream
+           dbus-daemon dbus-bin at-spi2-core python3-pyatspi pcmanfm)
 package_pkgs=(dpkg-dev file lintian)
 # KDE's Dolphin and Cinnamon's Nemo read the entries installed under share/kio and share/nemo.
 file_manager_pkgs=(dolphin nemo)

@@ -103,10 +103,11 @@ int writeAll(std::FILE* stream, std::string_view text)
 class StdoutSink final : public ClipboardSink
 {
 public:
-    bool setText(std::string text) override { return write(text); }
+    // The printed list is the text alone: a table is for the clipboard.
+    bool setText(std::string text, std::string) override { return write(text); }
 
     // Written as it is gathered, in large blocks: the whole list is never held twice.
-    bool setTextInPieces(std::size_t, const TextPieces& pieces) override
+    bool setTextInPieces(std::size_t, const TextPieces& pieces, std::string) override
     {
         return pieces([this](std::string_view piece) { return write(piece); });
     }
@@ -130,10 +131,14 @@ class HolderSink final : public ClipboardSink
 public:
     explicit HolderSink(HolderText& text) : m_text(text) {}
 
-    bool setText(std::string text) override { return m_text.append(text); }
-    bool setTextInPieces(std::size_t, const TextPieces& pieces) override
+    bool setText(std::string text, std::string table) override
     {
-        return pieces([this](std::string_view piece) { return m_text.append(piece); });
+        return m_text.append(text) && (table.empty() || m_text.appendTable(table));
+    }
+    bool setTextInPieces(std::size_t, const TextPieces& pieces, std::string table) override
+    {
+        return pieces([this](std::string_view piece) { return m_text.append(piece); }) &&
+               (table.empty() || m_text.appendTable(table));
     }
 
 private:

@@ -235,7 +235,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
         });
     };
     outcome.names = m_results.size();
-    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces) && !outcome.abandoned)
+    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces, m_results.GatherTable()) && !outcome.abandoned)
         outcome.failures.push_back({Failure::Kind::Clipboard, {}, FsError::Other, m_clipboard.lastError()});
 }
 

@@ -277,14 +277,14 @@ MainWindow::MainWindow(MainWindowServices services)
 
 MainWindow::~MainWindow() = default;
 
-bool MainWindow::NonEmptyClipboard::setText(std::string text)
+bool MainWindow::NonEmptyClipboard::setText(std::string text, std::string table)
 {
-    return text.empty() || m_clipboard.setText(std::move(text));
+    return text.empty() || m_clipboard.setText(std::move(text), std::move(table));
 }
 
-bool MainWindow::NonEmptyClipboard::setTextInPieces(std::size_t size, const TextPieces& pieces)
+bool MainWindow::NonEmptyClipboard::setTextInPieces(std::size_t size, const TextPieces& pieces, std::string table)
 {
-    return size == 0 || m_clipboard.setTextInPieces(size, pieces);
+    return size == 0 || m_clipboard.setTextInPieces(size, pieces, std::move(table));
 }
 
 void MainWindow::TimedMessages::timed(const std::function<void()>& show)

@@ -167,8 +167,8 @@ private:
     {
     public:
         explicit NonEmptyClipboard(ClipboardSink& clipboard) : m_clipboard(clipboard) {}
-        bool setText(std::string text) override;
-        bool setTextInPieces(std::size_t size, const TextPieces& pieces) override;
+        bool setText(std::string text, std::string table) override;
+        bool setTextInPieces(std::size_t size, const TextPieces& pieces, std::string table) override;
         int lastError() const override { return m_clipboard.lastError(); }
 
     private:

@@ -1,6 +1,7 @@
 #include "collect/resultlist.h"
 
 #include "collect/collation.h"
+#include "collect/names.h"
 #include "options/optionset.h"
 
 #include <QString>
@@ -65,6 +66,21 @@ template <typename T> void reorder(std::vector<T>& values, const std::vector<std
     for (const std::uint32_t from : order)
         sorted.push_back(values[from]);
     values.swap(sorted);
+}
+
+void appendHtmlEscaped(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        const std::string_view entity = c == '&'   ? "&amp;"
+                                        : c == '<' ? "&lt;"
+                                        : c == '>' ? "&gt;"
+                                        : c == '"' ? "&quot;"
+                                                   : "";
+        if (entity.empty())
+            out.push_back(c);
+        else
+            out.append(entity);
+    }
 }
 
 bool stopped(const std::atomic<bool>* stop)
@@ -454,14 +470,19 @@ void ResultList::appendColumns(std::string& out, const EntryStat& stat) const
 {
     for (const ListShape::Column column : m_shape.columns) {
         out.push_back('\t');
-        if (!stat.valid)
-            continue;
-        if (column == ListShape::Column::Modified) {
-            appendLocalTime(out, stat.modified);
-        } else if (stat.size >= 0) {
-            char digits[24];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, stat.size).ptr);
-        }
+        appendColumnValue(out, column, stat);
+    }
+}
+
+void ResultList::appendColumnValue(std::string& out, ListShape::Column column, const EntryStat& stat)
+{
+    if (!stat.valid)
+        return;
+    if (column == ListShape::Column::Modified) {
+        appendLocalTime(out, stat.modified);
+    } else if (stat.size >= 0) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, stat.size).ptr);
     }
 }
 
@@ -476,6 +497,35 @@ std::size_t ResultList::GatheredSize() const
     if (m_shape.separated)
         return total + (lines > 0 ? (lines - 1) * m_shape.lineEnd.size() : 0);
     return total + lines * m_shape.lineEnd.size();
+}
+
+std::string ResultList::GatherTable() const
+{
+    if (m_shape.columns.empty())
+        return {};
+    // A whole document with its character set named: office programs read a bare fragment in
+    // the system's legacy encoding.
+    std::string table = "<html><head><meta charset=\"utf-8\"></head><body><table>\n<tr><th>Name</th>";
+    for (const ListShape::Column column : m_shape.columns)
+        table.append(column == ListShape::Column::Size ? "<th>Gr\u00f6\u00dfe</th>" : "<th>Ge\u00e4ndert</th>");
+    table.append("</tr>\n");
+    std::string written;
+    forEachLine([&](std::string_view, std::string_view name, const EntryStat* stat) {
+        written.clear();
+        appendName(written, name);
+        if (!isValidUtf8(written))
+            written = replaceInvalidUtf8(written);
+        table.append("<tr><td>");
+        appendHtmlEscaped(table, written);
+        for (const ListShape::Column column : m_shape.columns) {
+            table.append("</td><td>");
+            appendColumnValue(table, column, stat ? *stat : EntryStat{});
+        }
+        table.append("</td></tr>\n");
+        return true;
+    });
+    table.append("</table></body></html>\n");
+    return table;
 }
 
 std::string ResultList::Gather()

@@ -74,6 +74,12 @@ public:
     // The length of the gathered text in bytes.
     std::size_t GatheredSize() const;
 
+    // The list as an HTML table for programs that take one (office programs, mail): a header
+    // row with the columns' German names, then a row per line of the text, in its order, with
+    // the name as the text writes it (HTML-escaped) and each column's value as the text has it.
+    // UTF-8. Empty when the shape has no columns. Call it after Gather or Sort.
+    std::string GatherTable() const;
+
     // Removes all entries and lets go of their storage.
     void Empty();
 
@@ -95,6 +101,8 @@ private:
     // The columns written after a name: a TAB and the value of each. A folder's stat has size -1.
     std::size_t columnsSize(const EntryStat& stat) const;
     void appendColumns(std::string& out, const EntryStat& stat) const;
+    // One column's value: nothing for an entry whose stat could not be read or a folder's size.
+    static void appendColumnValue(std::string& out, ListShape::Column column, const EntryStat& stat);
     bool buildTree(const std::atomic<bool>* stop);
     // The bytes a name takes in the text with its encoding and quotes, and them appended.
     std::size_t writtenSize(std::string_view name) const;

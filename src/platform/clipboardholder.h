@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -13,7 +14,10 @@ namespace namfex {
 // program takes the clipboard or the X server goes away.
 //
 // It reads the text from its standard input (a memory file: the text is not copied again),
-// and writes one byte to its standard output once it owns the clipboard.
+// and writes one byte to its standard output once it owns the clipboard. When the input holds
+// a table of the list after the text (see HolderText::appendTable), its argument
+// HolderTableArgument followed by the table's offset in bytes says where the table begins; the
+// holder then offers it as "text/html" beside the text.
 
 // Exit status of the holder when it ends before owning the clipboard.
 enum HolderExit : int {
@@ -35,14 +39,22 @@ public:
     // False when the memory file could not be made or a write failed.
     bool ok() const { return m_fd >= 0 && m_ok; }
     bool append(std::string_view piece);
+    // Appends the list's HTML table, once the text is complete; nothing may follow it.
+    bool appendTable(std::string_view table);
     std::size_t size() const { return m_size; }
     int fd() const { return m_fd; }
+    // Where the table begins; the size when there is none.
+    std::size_t tableStart() const { return m_tableStart.value_or(m_size); }
 
 private:
     int m_fd = -1;
     bool m_ok = true;
     std::size_t m_size = 0;
+    std::optional<std::size_t> m_tableStart;
 };
+
+// The holder's argument that gives where a table follows the text ("--table-at=" and the offset).
+constexpr char HolderTableArgument[] = "--table-at=";
 
 enum class HolderStart {
     Serving,   // the holder owns the clipboard and keeps serving the text

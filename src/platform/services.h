@@ -7,13 +7,15 @@
 
 namespace namfex {
 
-// Receives the finished list. The text is UTF-8 with CR LF after every name.
+// Receives the finished list. The text is UTF-8 with CR LF after every name. Beside it a sink
+// may be given the same list as an HTML table (UTF-8), which it offers to the programs that take
+// one as "text/html"; an empty table: the text alone.
 class ClipboardSink
 {
 public:
     virtual ~ClipboardSink() = default;
     // Replaces the previous content. Returns false when the text could not be placed.
-    virtual bool setText(std::string text) = 0;
+    virtual bool setText(std::string text, std::string table) = 0;
 
     // Hands out a text of `size` bytes piece by piece, in order, to the writer it is given;
     // returns false when the writer refused a piece.
@@ -23,7 +25,7 @@ public:
     // overrides this and so never holds the whole text; by default the pieces are joined.
     // When `pieces` gives up before the end (returns false), nothing is placed and false is
     // returned.
-    virtual bool setTextInPieces(std::size_t size, const TextPieces& pieces)
+    virtual bool setTextInPieces(std::size_t size, const TextPieces& pieces, std::string table)
     {
         std::string text;
         text.reserve(size);
@@ -31,7 +33,7 @@ public:
             text.append(piece);
             return true;
         });
-        return complete && setText(std::move(text));
+        return complete && setText(std::move(text), std::move(table));
     }
 
     // The system's error number of the last placing that failed; 0 when there is none to tell

@@ -1,6 +1,7 @@
 #include "collect/dropmessages.h"
 #include "collect/dropprocessor.h"
 #include "options/optionset.h"
+#include "platform/filesystem.h"
 
 #include "support/fakefilesystem.h"
 #include "support/optiontext.h"
@@ -560,6 +561,117 @@ TEST(FailureReportTest, LongPathsElidedInTheReportWholeInTheDetails)
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(lines[i], FailureLine(failures[std::size_t(i)])) << i;
     EXPECT_TRUE(lines[11].startsWith(QString::fromStdString(deep + "/Ende 11: ")));
+}
+
+} // namespace
+
+namespace {
+
+// The rows of an HTML table as its cells' texts, the entities the table writes read back.
+std::vector<std::vector<std::string>> tableRows(const std::string& html)
+{
+    const auto unescape = [](std::string cell) {
+        for (const auto& [entity, c] :
+             {std::pair<std::string, std::string>("&lt;", "<"), {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+            for (std::size_t at = 0; (at = cell.find(entity, at)) != std::string::npos; at += c.size())
+                cell.replace(at, entity.size(), c);
+        return cell;
+    };
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t row = 0; (row = html.find("<tr>", row)) != std::string::npos;) {
+        const std::size_t rowEnd = html.find("</tr>", row);
+        std::vector<std::string> cells;
+        for (std::size_t cell = row; (cell = html.find("<t", cell + 1)) < rowEnd;) {
+            const std::size_t start = cell + 4; // "<td>" or "<th>"
+            const std::size_t end = html.find("</t", start);
+            cells.push_back(unescape(html.substr(start, end - start)));
+        }
+        rows.push_back(cells);
+        row = rowEnd;
+    }
+    return rows;
+}
+
+// The table beside the text holds the same lines: each line's name and the values after it,
+// cell by cell, also for names with characters that mean something in HTML, a TAB or umlauts.
+TEST(TableTest, CellsAreTheTextsColumns)
+{
+    test::TempTree tree{"Ordner/a&b.txt",     "Ordner/x<y>.txt",     "Ordner/tab\there.txt",
+                        "Ordner/Größe ä.txt", "Ordner/zitat\"s.txt", "Ordner/Ünter/c.txt"};
+    struct Case
+    {
+        const char* name;
+        std::vector<ListShape::Column> columns;
+        bool quote;
+        std::vector<std::string> header;
+    };
+    using Column = ListShape::Column;
+    const Case cases[] = {
+        {"SizeAndModified", {Column::Size, Column::Modified}, false, {"Name", "Größe", "Geändert"}},
+        {"ModifiedTwiceQuoted",
+         {Column::Modified, Column::Size, Column::Modified},
+         true,
+         {"Name", "Geändert", "Größe", "Geändert"}},
+        {"NoColumns", {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OptionSet options = test::OptionsFrom("01100011000110"); // sorted, files and folders, walked
+        test::RecordingClipboard clipboard;
+        test::RecordingMessages messages;
+        test::CountingYield yield;
+        DropProcessor processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
+        ListShape shape;
+        shape.columns = c.columns;
+        shape.quote = c.quote;
+        processor.setShape(shape);
+        processor.CollectDroppedNames({tree.path("Ordner")});
+        ASSERT_TRUE(clipboard.text);
+        if (c.columns.empty()) {
+            EXPECT_EQ(clipboard.table, "");
+            continue;
+        }
+        const std::vector<std::vector<std::string>> rows = tableRows(clipboard.table);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], c.header);
+        // Each plain line: the name, then a TAB and a value per column (the name may hold a TAB).
+        std::vector<std::vector<std::string>> lines;
+        const std::string& text = *clipboard.text;
+        for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            std::string line = text.substr(at, end - at);
+            std::vector<std::string> fields(c.columns.size() + 1);
+            for (std::size_t column = c.columns.size(); column > 0; --column) {
+                const std::size_t tab = line.rfind('\t');
+                ASSERT_NE(tab, std::string::npos) << line;
+                fields[column] = line.substr(tab + 1);
+                line.resize(tab);
+            }
+            fields[0] = line;
+            lines.push_back(fields);
+        }
+        ASSERT_EQ(lines.size(), 8u) << text; // the folder, its six files and its sub-folder
+        EXPECT_EQ(std::vector(rows.begin() + 1, rows.end()), lines);
+        const std::string tabbed = (c.quote ? "\"" : "") + tree.path("Ordner/tab\there.txt") + (c.quote ? "\"" : "");
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l[0] == tabbed; }), lines.end());
+        EXPECT_NE(clipboard.table.find("x&lt;y&gt;.txt"), std::string::npos);
+    }
+}
+
+// A name with bytes that are not UTF-8 (none that a walk gives) shows them as "?" in the table.
+TEST(TableTest, BytesThatAreNotUtf8ShowAsQuestionMarks)
+{
+    const OptionSet options = test::OptionsFrom(FullUnsortedAll);
+    ResultList list(options, "C");
+    ListShape shape;
+    shape.columns = {ListShape::Column::Size};
+    list.setShape(shape);
+    EntryStat stat;
+    stat.valid = true;
+    stat.size = 12;
+    list.AddToList("/x/caf\xe9.txt", nullptr, EntryKind::File, FoundDetail{stat, 0});
+    EXPECT_EQ(list.Gather(), "/x/caf\xe9.txt\t12\r\n");
+    EXPECT_EQ(tableRows(list.GatherTable()),
+              (std::vector<std::vector<std::string>>{{"Name", "Größe"}, {"/x/caf?.txt", "12"}}));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // manager (the clipboard holder keeps it), with clipboard managers that save it, refuse it, say
 // they saved it and keep nothing, or never answer, with a slow paste under way while the window
 // closes, and from namfex-list --copy. A holder that is missing, ends at once or never answers
-// is reported. After every test no process of ours is left running.
+// is reported. A list's table stays beside it. After every test no process of ours is left
+// running.
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
@@ -304,6 +305,36 @@ private slots:
         copyElsewhere("anderes");
         QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
         QCOMPARE(clipboard(), QByteArray("anderes"));
+    }
+
+    void tableStaysWithTheList_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::newRow("table") << QByteArray("<table><tr><th>Name</th><th>Größe</th></tr>"
+                                             "<tr><td>a&amp;b.txt</td><td>3</td></tr></table>");
+        QTest::newRow("none") << QByteArray();
+    }
+
+    // A list with columns has its HTML table beside it: after the program that made it has
+    // ended, the holder offers the table too; a list without one has none.
+    void tableStaysWithTheList()
+    {
+        QFETCH(QByteArray, table);
+        const QByteArray text = "a&b.txt\t3\r\n";
+        int status = -1;
+        const QByteArray said =
+            m_desktop->run(QStringLiteral(NAMFEX_KEEPERPEER),
+                           {QStringLiteral(NAMFEX_HOLDER), QString::fromUtf8(text), QString::fromUtf8(table)}, &status);
+        QCOMPARE(status, 0);
+        QCOMPARE(said, QByteArray("kept\n"));
+        QCOMPARE(holders().size(), 1);
+        QCOMPARE(clipboard("text/plain"), text);
+        QCOMPARE(clipboard("TARGETS").contains("text/html"), !table.isEmpty());
+        if (!table.isEmpty())
+            QCOMPARE(clipboard("text/html"), table);
+
+        copyElsewhere("anderes");
+        QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);
     }
 
     // The list was replaced by another program before the window closed: nothing is started.
@@ -698,7 +729,8 @@ private slots:
             QVERIFY2(fakeHolderGone(pidFile), "the holder that never answered was left running");
     }
 
-    // namfex-list --copy leaves exactly what it would print on the clipboard, and returns.
+    // namfex-list --copy leaves exactly what it would print on the clipboard, and returns; with
+    // columns an HTML table of the list beside it.
     void namfexListCopies()
     {
         test::TempTree tree{"x/Bär.txt", "x/tief/c.txt", "x/a.txt"};
@@ -723,6 +755,21 @@ private slots:
         QCOMPARE(QString::fromUtf8(errors), QStringLiteral("namfex-list: 3 Namen in die Zwischenablage kopiert.\n"));
         QTRY_VERIFY_WITH_TIMEOUT(holders().size() == 1 && holders() != first, 1000);
         QCOMPARE(clipboard(), QByteArray("a.txt\r\nBär.txt\r\nc.txt\r\n"));
+        QVERIFY(!clipboard("TARGETS").contains("text/html"));
+
+        // With columns the holder offers the table beside the text.
+        const QStringList columns{"--columns", "size", "--no-path", paths.first()};
+        const QByteArray withColumns = listOf(columns);
+        QCOMPARE(withColumns, QByteArray("a.txt\t1\r\nBär.txt\t1\r\nc.txt\t1\r\n"));
+        m_desktop->run(QStringLiteral(NAMFEX_LIST), QStringList{"--copy"} + columns, &status, &errors);
+        QCOMPARE(status, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard(), withColumns, 1000);
+        QCOMPARE(clipboard("text/plain"), withColumns);
+        QVERIFY(clipboard("TARGETS").contains("text/html"));
+        const QByteArray table = clipboard("text/html");
+        QVERIFY2(table.contains("<tr><th>Name</th><th>Größe</th></tr>\n<tr><td>a.txt</td><td>1</td></tr>\n"
+                                "<tr><td>Bär.txt</td><td>1</td></tr>\n<tr><td>c.txt</td><td>1</td></tr>\n"),
+                 table.constData());
 
         copyElsewhere("ende");
         QTRY_VERIFY_WITH_TIMEOUT(holders().isEmpty(), 1000);

@@ -1,9 +1,16 @@
+#include "collect/dropprocessor.h"
 #include "gui/guitestmain.h"
+#include "options/optionset.h"
+#include "platform/filesystem.h"
 #include "platform/posix/canberrasound.h"
 #include "platform/qt/qtservices.h"
+#include "support/optiontext.h"
+#include "support/recorders.h"
+#include "support/temptree.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,17 +56,64 @@ private slots:
     void clipboardGetsTheTextAsIs_data()
     {
         QTest::addColumn<QByteArray>("utf8");
-        QTest::newRow("names") << QByteArray("Größe.txt\r\n/home/ä ö/x\r\n");
-        QTest::newRow("empty") << QByteArray();
+        QTest::addColumn<QByteArray>("table");
+        QTest::newRow("names") << QByteArray("Größe.txt\r\n/home/ä ö/x\r\n") << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("with table") << QByteArray("a&b\t3\r\n")
+                                    << QByteArray("<table><tr><td>a&amp;b</td><td>3</td></tr></table>");
     }
 
+    // The text goes as it is; a table goes beside it as HTML, and without one there is none.
     void clipboardGetsTheTextAsIs()
     {
         QFETCH(QByteArray, utf8);
+        QFETCH(QByteArray, table);
         QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
         QtClipboardSink sink;
-        QVERIFY(sink.setText(utf8.toStdString()));
+        QVERIFY(sink.setText(utf8.toStdString(), table.toStdString()));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(data->data(QStringLiteral("text/plain")), utf8);
+        QCOMPARE(data->hasFormat(QStringLiteral("text/html")), !table.isEmpty());
+        QCOMPARE(data->data(QStringLiteral("text/html")), table);
         QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), utf8);
+    }
+
+    void dropOffersATableOnlyWithColumns_data()
+    {
+        QTest::addColumn<bool>("columns");
+        QTest::newRow("columns") << true;
+        QTest::newRow("none") << false;
+    }
+
+    // A drop with columns puts the list as text and as an HTML table on the clipboard, one
+    // without columns the text alone, byte for byte as always.
+    void dropOffersATableOnlyWithColumns()
+    {
+        QFETCH(bool, columns);
+        test::TempTree tree{"Ordner/a&b.txt", "Ordner/Größe.txt"};
+        const OptionSet options = test::OptionsFrom("01100101000110"); // sorted files, walked
+        QtClipboardSink sink;
+        test::RecordingMessages messages;
+        NoYield yield;
+        DropProcessor processor(options, systemFileSystem(), sink, messages, yield, "de_DE.UTF-8");
+        ListShape shape;
+        if (columns)
+            shape.columns = {ListShape::Column::Size};
+        processor.setShape(shape);
+        processor.CollectDroppedNames({tree.path("Ordner")});
+
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        const QByteArray folder = QByteArray::fromStdString(tree.path("Ordner"));
+        QCOMPARE(data->data(QStringLiteral("text/plain")),
+                 columns ? folder + "/a&b.txt\t1\r\n" + folder + "/Größe.txt\t1\r\n"
+                         : folder + "/a&b.txt\r\n" + folder + "/Größe.txt\r\n");
+        QCOMPARE(data->hasFormat(QStringLiteral("text/html")), columns);
+        if (columns) {
+            const QByteArray table = data->data(QStringLiteral("text/html"));
+            QVERIFY(table.contains("<tr><th>Name</th><th>Größe</th></tr>"));
+            QVERIFY(table.contains("<tr><td>" + folder + "/a&amp;b.txt</td><td>1</td></tr>"));
+            QVERIFY(table.contains("<tr><td>" + folder + "/Größe.txt</td><td>1</td></tr>"));
+        }
     }
 
     void messageBoxes_data()

@@ -11,15 +11,17 @@ namespace namfex::test {
 class RecordingClipboard final : public ClipboardSink
 {
 public:
-    bool setText(std::string text) override
+    bool setText(std::string text, std::string table) override
     {
         ++writes;
         if (refuse)
             return false;
         this->text = std::move(text);
+        this->table = std::move(table);
         return true;
     }
     std::optional<std::string> text;
+    std::string table; // the HTML table given beside the last text
     int writes = 0;
     bool refuse = false;
     int error = 0; // the error number a refusal gives

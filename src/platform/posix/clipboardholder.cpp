@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,12 @@ bool HolderText::append(std::string_view piece)
     return ok();
 }
 
+bool HolderText::appendTable(std::string_view table)
+{
+    m_tableStart = m_size;
+    return append(table);
+}
+
 HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
                                    const std::function<void()>& whileWaiting)
 {
@@ -115,7 +122,13 @@ HolderStarted StartClipboardHolder(const std::string& program, const HolderText&
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<char*> arguments{const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> arguments{const_cast<char*>(program.c_str())};
+    std::string tableAt;
+    if (text.tableStart() < text.size()) {
+        tableAt = HolderTableArgument + std::to_string(text.tableStart());
+        arguments.push_back(tableAt.data());
+    }
+    arguments.push_back(nullptr);
     pid_t pid = -1;
     const int spawned = ::posix_spawn(&pid, program.c_str(), &files, &attributes, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&files);

@@ -13,14 +13,14 @@
 
 namespace namfex {
 
-bool QtClipboardSink::setText(std::string text)
+bool QtClipboardSink::setText(std::string text, std::string table)
 {
     QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
     std::string().swap(text); // a list of millions of names: do not hold it twice longer than needed
-    return place(bytes);
+    return place(bytes, std::move(table));
 }
 
-bool QtClipboardSink::setTextInPieces(std::size_t size, const TextPieces& pieces)
+bool QtClipboardSink::setTextInPieces(std::size_t size, const TextPieces& pieces, std::string table)
 {
     QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(size));
@@ -28,16 +28,20 @@ bool QtClipboardSink::setTextInPieces(std::size_t size, const TextPieces& pieces
         bytes.append(piece.data(), static_cast<qsizetype>(piece.size()));
         return true;
     });
-    return complete && place(bytes);
+    return complete && place(bytes, std::move(table));
 }
 
-bool QtClipboardSink::place(const QByteArray& utf8)
+bool QtClipboardSink::place(const QByteArray& utf8, std::string table)
 {
     // The text is kept as the UTF-8 bytes it is: Qt hands "text/plain" data to other programs
     // as UTF-8 (and reads it as such for its own text()), so the list is neither converted
     // to UTF-16 and back nor held in both forms.
     auto* data = new QMimeData;
     data->setData(QStringLiteral("text/plain"), utf8);
+    if (!table.empty()) {
+        data->setData(QStringLiteral("text/html"), QByteArray(table.data(), static_cast<qsizetype>(table.size())));
+        std::string().swap(table);
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(data, QClipboard::Clipboard);
     // When the selection could not be taken over, the clipboard gives back someone else's data.

@@ -19,15 +19,15 @@ class QtClipboardSink final : public ClipboardSink
 {
 public:
     // Returns false when the clipboard does not hold the text afterwards (another program
-    // kept the selection).
-    bool setText(std::string text) override;
+    // kept the selection). A table is offered as "text/html" beside the text ("text/plain").
+    bool setText(std::string text, std::string table) override;
     // Turns the pieces into the clipboard's text one by one, so that the whole list is never
     // held twice (and the caller can serve the window between pieces). Places nothing when
     // the pieces give up before the end.
-    bool setTextInPieces(std::size_t size, const TextPieces& pieces) override;
+    bool setTextInPieces(std::size_t size, const TextPieces& pieces, std::string table) override;
 
 private:
-    static bool place(const QByteArray& utf8);
+    static bool place(const QByteArray& utf8, std::string table);
 };
 
 // A message box with one OK button, the given title and icon, and the text with its CRs shown

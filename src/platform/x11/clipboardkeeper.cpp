@@ -422,6 +422,7 @@ ClipboardKeeper::Outcome ClipboardKeeper::keepAfterExit()
     if (!data || data->metaObject() != &QMimeData::staticMetaObject || !data->hasFormat(TextFormat))
         return {};
     const QByteArray text = data->data(TextFormat);
+    const QByteArray table = data->data(QLatin1String(TableFormat));
 
     Outcome outcome{Kept::Lost, {}};
     const ManagerResult managed = text.size() <= ManagerKeepsAtMost ? saveToManager(text) : ManagerResult::NotKept;
@@ -440,6 +441,8 @@ ClipboardKeeper::Outcome ClipboardKeeper::keepAfterExit()
                 std::string_view(text.constData() + at, static_cast<std::size_t>(std::min(Piece, text.size() - at))));
             serve();
         }
+        if (!table.isEmpty())
+            holderText.appendTable(std::string_view(table.constData(), static_cast<std::size_t>(table.size())));
         // Another program may copy while the text is prepared or the holder starts: its list
         // stays, and ours is not missed (the holder is not started, or is refused the clipboard).
         HolderStarted started;

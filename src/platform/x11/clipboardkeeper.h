@@ -17,7 +17,8 @@ class TransferWatch;
 // new owner offers (the targets and the first bytes of the text) is compared with the list.
 // Otherwise, and for lists larger than managers have been seen to keep, the list goes to the
 // clipboard holder (clipboardholder.h). A paste still under way (an incremental transfer) is
-// served to its end first. Without X11 (other platforms, headless tests) it does nothing.
+// served to its end first. A table of the list offered beside it goes along. Without X11
+// (other platforms, headless tests) it does nothing.
 class ClipboardKeeper
 {
 public:
@@ -63,6 +64,8 @@ public:
     static constexpr qint64 CheckedBytes = 4096;
     // The MIME type of the list on the clipboard.
     static constexpr char TextFormat[] = "text/plain";
+    // The MIME type of the list's table, when it has one.
+    static constexpr char TableFormat[] = "text/html";
 
 private:
     enum class ManagerResult {

@@ -36,6 +36,21 @@ int RunClipboardHolder(int argc, char** argv)
     }
     ::close(STDIN_FILENO);
 
+    // A table after the text, where the argument says it begins.
+    const QByteArray received = text; // the text and the table refer to its bytes
+    QByteArray table;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (!argument.startsWith(HolderTableArgument))
+            continue;
+        bool number = false;
+        const qsizetype at = argument.mid(qstrlen(HolderTableArgument)).toLongLong(&number);
+        if (!number || at < 0 || at > received.size())
+            return HolderBadInput;
+        text = QByteArray::fromRawData(received.constData(), at);
+        table = QByteArray::fromRawData(received.constData() + at, received.size() - at);
+    }
+
     // The clipboard is the X server's; without one there is nothing to hold (and Qt would abort).
     if (!XDisplayReachable())
         return HolderNoDisplay;
@@ -48,6 +63,8 @@ int RunClipboardHolder(int argc, char** argv)
 
     auto* data = new QMimeData;
     data->setData(QLatin1String(ClipboardKeeper::TextFormat), text);
+    if (!table.isEmpty())
+        data->setData(QLatin1String(ClipboardKeeper::TableFormat), table);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(data, QClipboard::Clipboard);
     if (clipboard->mimeData(QClipboard::Clipboard) != data)
