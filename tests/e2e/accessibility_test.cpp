@@ -90,8 +90,8 @@ private slots:
     void cleanup() { m_desktop->stopAll(); }
 
     // The main window, the options dialog opened with its button, and the list-shape dialog
-    // opened from there where the options dialog has that button: every push button, radio
-    // button, check box, text field, list and picture that takes the focus has a name.
+    // opened from there: every push button, radio button, check box, text field, list and
+    // picture that takes the focus has a name.
     void everyControlHasAName()
     {
         QProcess& namfex = m_desktop->start(QStringLiteral(NAMFEX_PROGRAM), {});
@@ -101,15 +101,18 @@ private slots:
         const QByteArray found = m_desktop->run(
             QStringLiteral(NAMFEX_SYSTEM_PYTHON),
             {QStringLiteral(NAMFEX_ACCESSIBLE_NAMES), QString::number(namfex.processId()), QStringLiteral("Namfex!"),
-             QStringLiteral("Optionen>Optionen"), QString::fromUtf8("?Listenform…>Listenform")},
+             QStringLiteral("Optionen>Optionen"), QString::fromUtf8("Listenform…>Listenform")},
             &status, &errors);
         qInfo().noquote() << found;
         QVERIFY2(status == 0, (found + errors).constData());
         // The walk reached the controls: the picture and four buttons, and the options dialog's
-        // mask box, its "Alle" and "Schließen", its picture and its fourteen choices (fewer would
-        // be a walk that missed some).
+        // mask box, its "Alle", "Listenform…" and "Schließen", its picture and its fourteen
+        // choices (fewer would be a walk that missed some).
         QCOMPARE(controlsOf(found, "Namfex!"), 5);
         QVERIFY(controlsOf(found, "Namfex! Optionen") >= 18);
+        // The list-shape dialog: its presets, name forms, orders, columns, patterns, depth,
+        // line ends, preview and buttons.
+        QVERIFY(controlsOf(found, "Listenform") >= 24);
     }
 };
 

@@ -142,6 +142,13 @@ private slots:
 
         const QByteArray expected = listOutput(switches, dropped());
         QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), expected);
+        // A list with columns also goes as a table, one row per name; any other only as text.
+        const QMimeData* placed = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(placed);
+        if (switches.contains(QStringLiteral("--columns")))
+            QCOMPARE(placed->data(QStringLiteral("text/html")).count("<tr>"), qsizetype(1 + expected.count("\r\n")));
+        else
+            QVERIFY(!placed->hasFormat(QStringLiteral("text/html")));
         if (switches.isEmpty()) {
             // The list as it always was: bare file names, CR LF after each, in the locale's order.
             QVERIFY(expected.endsWith("\r\n"));
