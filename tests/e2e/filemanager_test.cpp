@@ -1,9 +1,10 @@
 // Files copied in a real file manager (PCManFM) on an X server of its own go into Namfex! by
-// Ctrl+V: the list on the clipboard is byte for byte what namfex-list gives for the same items,
-// in the order the file manager put them on the clipboard.
+// Ctrl+V: the list on the clipboard is byte for byte what namfex-list gives for the same items
+// with the same shape, in the order the file manager put them on the clipboard.
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
+#include "options/shapestore.h"
 #include "platform/posix/filesettingsbackend.h"
 #include "support/temptree.h"
 #include "support/xdesktop.h"
@@ -25,6 +26,13 @@ constexpr int WaitMs = XDesktop::WaitMs;
 // Unsorted, so that the order of the items counts: full paths, files and folders, sub-folders
 // walked.
 const QString TestOptions = QStringLiteral("10100011000110");
+
+// The list shape the window has stored, saved as a preset for namfex-list too: relative names,
+// LF, a size column (so that a table goes beside the text).
+const QString TestPreset = QStringLiteral("Dateimanager");
+const ShapeValues TestShape = {{ShapeKey::Relative, QStringLiteral("1")},
+                               {ShapeKey::LineFeed, QStringLiteral("1")},
+                               {ShapeKey::Columns, QStringLiteral("size")}};
 
 } // namespace
 
@@ -70,6 +78,8 @@ private slots:
         QVERIFY(settings.SaveValue(QStringLiteral("_SID100"), VersionLabel(VersionBare)));
         QVERIFY(settings.SaveValue(QStringLiteral("_SID200"), VersionLabel(VersionBare)));
         QVERIFY(settings.SaveValue(QStringLiteral("Options"), TestOptions));
+        QVERIFY(SaveShapeValues(settings, TestShape));
+        QVERIFY(SavePreset(settings, TestPreset, TestShape));
     }
 
     void cleanup() { m_desktop->stopAll(); }
@@ -106,9 +116,11 @@ private slots:
         QCOMPARE(pathsOf(ownList.mid(5)), copied);
 
         int status = -1;
-        const QByteArray expected = m_desktop->run(QStringLiteral(NAMFEX_LIST), copied, &status);
+        const QByteArray expected = m_desktop->run(
+            QStringLiteral(NAMFEX_LIST), QStringList{QStringLiteral("--preset"), TestPreset} + copied, &status);
         QCOMPARE(status, 0);
-        QVERIFY(expected.contains("/Ordner/Unter/a.txt\r\n"));
+        QVERIFY(expected.contains("\nOrdner/Unter/a.txt\t"));
+        QVERIFY(!expected.contains('\r'));
 
         m_desktop->start(QStringLiteral(NAMFEX_PROGRAM), {});
         const QString window = m_desktop->waitForWindow(QStringLiteral("Namfex!"));
@@ -116,6 +128,7 @@ private slots:
         m_desktop->pressKeys(window, QStringLiteral("ctrl+v"));
         QTRY_COMPARE_WITH_TIMEOUT(clipboard(QStringLiteral("UTF8_STRING")), expected, WaitMs);
         QCOMPARE(clipboard(QStringLiteral("text/plain")), expected);
+        QVERIFY(clipboard(QStringLiteral("text/html")).contains("<td>Ordner/Unter/a.txt</td>"));
     }
 };
 
