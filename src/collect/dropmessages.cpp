@@ -63,8 +63,10 @@ std::string errorText(int code)
         return "nicht genügend Arbeitsspeicher";
     case ENOSPC:
         return "kein Speicherplatz mehr frei";
+#ifdef EDQUOT // not among the error numbers of every system (Windows has none)
     case EDQUOT:
         return "Speicherkontingent erschöpft";
+#endif
     case EFBIG:
         return "Datei zu groß";
     case EROFS:
@@ -78,8 +80,10 @@ std::string errorText(int code)
     case ENXIO:
     case ENODEV:
         return "Gerät nicht vorhanden";
+#ifdef ESTALE
     case ESTALE:
         return "Verbindung zum Netzlaufwerk verloren";
+#endif
     case ETIMEDOUT:
         return "Zeitüberschreitung";
     case EINTR:

@@ -50,7 +50,11 @@ void appendLocalTime(std::string& out, std::int64_t seconds)
 {
     const auto time = static_cast<std::time_t>(seconds);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &time); // the same, thread-safe, with its arguments the other way round
+#else
     localtime_r(&time, &local);
+#endif
     char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
