@@ -348,6 +348,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(dropQtMessages);
+    setBinaryOutput(stdout); // the list's line ends are its own
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

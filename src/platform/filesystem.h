@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -181,5 +182,9 @@ FileSystem& systemFileSystem();
 // The process's working folder as the system gives it (its bytes, not decoded); empty when it
 // cannot be read.
 std::string workingFolder();
+
+// Makes a stream write its bytes as they are: on Windows a stream of the C library would otherwise
+// turn every LF into CR LF. Elsewhere it does nothing.
+void setBinaryOutput(std::FILE* stream);
 
 } // namespace namfex

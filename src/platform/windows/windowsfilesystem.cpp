@@ -8,6 +8,8 @@
 #include "platform/filesystem.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace namfex {
@@ -363,6 +365,11 @@ ThreadUsage threadUsage()
 std::int64_t coarseMilliseconds()
 {
     return static_cast<std::int64_t>(::GetTickCount64()); // advances with the system's tick, 10-16 ms
+}
+
+void setBinaryOutput(std::FILE* stream)
+{
+    ::_setmode(::_fileno(stream), _O_BINARY);
 }
 
 } // namespace namfex
