@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -15,6 +16,20 @@ namespace {
 
 constexpr char Separator = '/';
 constexpr std::string_view UriStart = "file://";
+
+// The paths of the core have "/" between their parts and, on Windows, the drive as their first
+// part ("/C:/a/b"). The list shows them as the system writes them: on Windows "C:\a\b" (a file://
+// address keeps the core's form, which is the address's own: file:///C:/a/b).
+#ifdef _WIN32
+constexpr bool BackslashNames = true;
+#else
+constexpr bool BackslashNames = false;
+#endif
+
+bool startsWithDrive(std::string_view path)
+{
+    return path.size() >= 3 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) && path[2] == ':';
+}
 
 bool isAscii(std::string_view s)
 {
@@ -337,12 +352,17 @@ std::size_t ResultList::writtenSize(std::string_view name) const
     }
     if (m_shape.quote)
         size += 2 + static_cast<std::size_t>(std::count(name.begin(), name.end(), '"'));
+    if (BackslashNames && m_shape.nameForm != ListShape::NameForm::Uri && startsWithDrive(name))
+        --size;
     return size;
 }
 
 void ResultList::appendName(std::string& out, std::string_view name) const
 {
-    if (m_shape.nameForm != ListShape::NameForm::Uri && !m_shape.quote) {
+    const bool backslashes = BackslashNames && m_shape.nameForm != ListShape::NameForm::Uri;
+    if (backslashes && startsWithDrive(name))
+        name.remove_prefix(1);
+    if (m_shape.nameForm != ListShape::NameForm::Uri && !m_shape.quote && !backslashes) {
         out.append(name);
         return;
     }
@@ -360,7 +380,7 @@ void ResultList::appendName(std::string& out, std::string_view name) const
         } else {
             if (c == '"' && m_shape.quote)
                 out.push_back('"');
-            out.push_back(c);
+            out.push_back(backslashes && c == Separator ? '\\' : c);
         }
     }
     if (m_shape.quote)
@@ -409,7 +429,7 @@ bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& wri
 {
     Sort();
     constexpr std::size_t PieceSize = std::size_t(1) << 20;
-    const bool plain = m_shape.isDefault();
+    const bool plain = m_shape.isDefault() && !BackslashNames;
     std::string piece;
     piece.reserve(std::min(PieceSize, GatheredSize()));
     bool first = true;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # namfex-list built for Windows, run under Wine on a small tree of this machine (Wine's drive Z:
 # is the root of the Linux file system), against namfex-list built for Linux on the same tree:
-# the lists are the same with the drive as the first part of every full path ("/Z:/tmp/..."),
-# byte for byte. Without a sort the order is the file system's, so those lists are compared as
+# the lists are the same with the drive in front of every full path and "\" for "/" (/tmp/a/b
+# is Z:\tmp\a\b), byte for byte. Without a sort the order is the file system's, so those lists are compared as
 # sets of lines.
 #   namfex_list_wine_test.sh WINDOWS_NAMFEX_LIST_EXE LINUX_NAMFEX_LIST [RUNNER...]
 # RUNNER is the command that runs a Windows program here (default: wine); Wine's folder comes
@@ -45,9 +45,9 @@ cases=(
 failed=0
 for options in "${cases[@]}"; do
   # shellcheck disable=SC2086 # the options are words
-  expected=$("$linux_list" $options "$root/Bilder" | sed "s|$root|/Z:$root|g")
+  expected=$("$linux_list" $options "$root/Bilder" | sed "s|$root|Z:$root|g; s|/|\\\\|g")
   # shellcheck disable=SC2086
-  actual=$("${runner[@]}" "$windows_list" $options "/Z:$root/Bilder")
+  actual=$("${runner[@]}" "$windows_list" $options "Z:${root//\//\\}\\Bilder")
   # Every case lists something; with --hidden the hidden file, without it not.
   [[ $options == *--hidden* ]] && want=1 || want=0
   if [ -z "$expected" ] || [ "$(grep -c verborgen <<<"$expected")" -ne "$want" ]; then
