@@ -26,7 +26,7 @@ linux_list=$(realpath "$linux_list")
 # The tests, and the build (it lists the tests of each test program by running it), run in a
 # 64-bit Wine folder of our own, with one Wine server kept for the whole run.
 export WINEPREFIX=$PWD/build/windows/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p build/windows
+mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k || true' EXIT
 # Wine's own services start with the first program and stay as long as the server: started here,

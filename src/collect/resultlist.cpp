@@ -18,8 +18,8 @@ constexpr char Separator = '/';
 constexpr std::string_view UriStart = "file://";
 
 // The paths of the core have "/" between their parts and, on Windows, the drive as their first
-// part ("/C:/a/b"). The list shows them as the system writes them: on Windows "C:\a\b" (a file://
-// address keeps the core's form, which is the address's own: file:///C:/a/b).
+// part ("/C:/a/b"). The list shows them as the system writes them: on Windows "C:\a\b". A
+// file:// address is made from the core's form, its "/" kept.
 #ifdef _WIN32
 constexpr bool BackslashNames = true;
 #else

@@ -90,6 +90,8 @@ constexpr DirHandle NoDirectory = -1;
 
 // The file-system operations the name collection needs. The real one works on the
 // operating system; tests use a fake that fixes the enumeration order and injects failures.
+// Paths have "/" between their parts on every system; on Windows the drive is the first part
+// ("/C:/Users/anna"), and the Windows implementation turns them into native paths.
 //
 // Every operation may be called from several threads at once (the walker lists directories
 // ahead on a pool of threads); implementations must allow that. The real one does.

@@ -110,17 +110,12 @@ int errorNumber(DWORD error)
     }
 }
 
+// What the walker makes of an error number given by errorNumber.
 FsError classify(int err)
 {
-    switch (err) {
-    case EACCES:
+    if (err == EACCES)
         return FsError::Access;
-    case ENOENT:
-    case ENOTDIR:
-        return FsError::NotFound;
-    default:
-        return FsError::Other;
-    }
+    return err == ENOENT || err == ENOTDIR ? FsError::NotFound : FsError::Other;
 }
 
 std::int64_t unixSeconds(const FILETIME& time)
