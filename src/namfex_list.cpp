@@ -273,6 +273,10 @@ int run(int argc, char** argv)
     // this program has ended. Without a display or the holder there is no point in walking.
     std::string holder;
     if (copy) {
+        if (!HolderSupported()) {
+            StderrMessages::printError(CopyUnsupportedMessage());
+            return 2;
+        }
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             StderrMessages::printError(NoDisplayForCopyMessage());
             return 2;

@@ -34,6 +34,11 @@ std::string FindClipboardHolder(const std::string& folder, const std::string& in
     return {};
 }
 
+bool HolderSupported()
+{
+    return false;
+}
+
 // Only the search for the holder asks for the folder.
 std::string ExecutableFolder()
 {
