@@ -42,8 +42,6 @@ left_out=build/windows/posix-only-tests.txt
 echo "Left out of the Windows build, as they stand on POSIX: $(wc -l <"$left_out") test files, with" \
   "$(sed 's|^|tests/|' "$left_out" | xargs cat | grep -cE '^TEST(_F|_P)?\(') TEST definitions:"
 sed 's/^/  /' "$left_out"
-echo "Left out as gaps of the Windows port: $(wc -l <build/windows/windows-gaps.txt) tests:"
-sed 's/^/  /' build/windows/windows-gaps.txt
 
 status=0
 ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 300 || status=$?

@@ -1,5 +1,6 @@
 #include "collect/dropmessages.h"
 
+#include "collect/commandline.h"
 #include "collect/names.h"
 #include "platform/clipboardholder.h"
 
@@ -140,12 +141,12 @@ QString EmptyPathMessage()
 
 QString UnknownSwitchMessage(const std::string& argument)
 {
-    return QStringLiteral("Unbekannte Angabe: ") + QString::fromLocal8Bit(argument);
+    return QStringLiteral("Unbekannte Angabe: ") + ArgumentText(argument);
 }
 
 QString MissingValueMessage(const std::string& name)
 {
-    return QStringLiteral("Nach %1 muss ein Text folgen.").arg(QString::fromLocal8Bit(name));
+    return QStringLiteral("Nach %1 muss ein Text folgen.").arg(ArgumentText(name));
 }
 
 QString NoPathMessage()

@@ -185,6 +185,10 @@ FileSystem& systemFileSystem();
 // cannot be read.
 std::string workingFolder();
 
+// The arguments the program was started with, without its own name: their bytes as the system
+// gives them, on Windows in UTF-8 (taken from the command line in UTF-16, whatever the code page).
+std::vector<std::string> commandArguments(int argc, char** argv);
+
 // Makes a stream write its bytes as they are: on Windows a stream of the C library would otherwise
 // turn every LF into CR LF. Elsewhere it does nothing.
 void setBinaryOutput(std::FILE* stream);

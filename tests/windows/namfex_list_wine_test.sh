@@ -16,17 +16,19 @@ runner=("$@")
 
 root=$(mktemp -d)
 trap 'chmod -R u+w "$root"; rm -rf "$root"' EXIT
-mkdir -p "$root/Bilder/Urlaub 2024" "$root/Bilder/leer"
-printf 'ab' >"$root/Bilder/a.txt"
-printf 'x' >"$root/Bilder/Übersicht.txt"
-printf 'abcdef' >"$root/Bilder/Urlaub 2024/b 10.jpg"
-printf '' >"$root/Bilder/Urlaub 2024/b 9.jpg"
+mkdir -p "$root/Fotos äö/Urlaub 2024" "$root/Fotos äö/leer"
+printf 'ab' >"$root/Fotos äö/a.txt"
+printf 'x' >"$root/Fotos äö/Übersicht.txt"
+printf 'abcdef' >"$root/Fotos äö/Urlaub 2024/b 10.jpg"
+printf '' >"$root/Fotos äö/Urlaub 2024/b 9.jpg"
 # Wine shows a name with a leading dot as a hidden file, and a file without write permission
 # as read-only; both are listed like the others.
-printf 'geheim' >"$root/Bilder/.verborgen"
-printf 'fest' >"$root/Bilder/schreibgeschützt.txt"
-chmod a-w "$root/Bilder/schreibgeschützt.txt"
+printf 'geheim' >"$root/Fotos äö/.verborgen"
+printf 'fest' >"$root/Fotos äö/schreibgeschützt.txt"
+chmod a-w "$root/Fotos äö/schreibgeschützt.txt"
 
+# Wine reads the arguments' bytes in the encoding of the locale: UTF-8, as the names are.
+export LC_ALL=C.UTF-8
 # The Linux settings of namfex-list and Wine's registry are both empty: only the options count.
 export XDG_CONFIG_HOME=$root/config
 cases=(
@@ -45,9 +47,9 @@ cases=(
 failed=0
 for options in "${cases[@]}"; do
   # shellcheck disable=SC2086 # the options are words
-  expected=$("$linux_list" $options "$root/Bilder" | sed "s|$root|Z:$root|g; s|/|\\\\|g")
+  expected=$("$linux_list" $options "$root/Fotos äö" | sed "s|$root|Z:$root|g; s|/|\\\\|g")
   # shellcheck disable=SC2086
-  actual=$("${runner[@]}" "$windows_list" $options "Z:${root//\//\\}\\Bilder")
+  actual=$("${runner[@]}" "$windows_list" $options "Z:${root//\//\\}\\Fotos äö")
   # Every case lists something; with --hidden the hidden file, without it not.
   [[ $options == *--hidden* ]] && want=1 || want=0
   if [ -z "$expected" ] || [ "$(grep -c verborgen <<<"$expected")" -ne "$want" ]; then

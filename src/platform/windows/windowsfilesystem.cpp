@@ -12,6 +12,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <shellapi.h>
+
 namespace namfex {
 namespace {
 
@@ -360,6 +362,22 @@ ThreadUsage threadUsage()
 std::int64_t coarseMilliseconds()
 {
     return static_cast<std::int64_t>(::GetTickCount64()); // advances with the system's tick, 10-16 ms
+}
+
+std::vector<std::string> commandArguments(int argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) // the code page's bytes are better than nothing
+        return std::vector<std::string>(argv + 1, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+        std::string argument;
+        appendNarrowed(argument, wide[i], std::wcslen(wide[i]));
+        arguments.push_back(std::move(argument));
+    }
+    ::LocalFree(wide);
+    return arguments;
 }
 
 void setBinaryOutput(std::FILE* stream)
