@@ -20,3 +20,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 # The Debian package as scripts/package.sh builds it, checked by lintian (errors fail the run).
 scripts/package.sh
+
+# The core and namfex-list built for Windows and tested under Wine, when the Windows toolchain of
+# scripts/windows-toolchain.sh is there (it says so plainly when not).
+scripts/windows-test.sh build/test/src/namfex-list

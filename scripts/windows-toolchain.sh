@@ -4,6 +4,8 @@
 # packages, at the very versions the system's Qt, ICU and GoogleTest come from (the cross-built Qt
 # uses the system's Qt tools: moc, rcc, uic). Run as root; safe to run again.
 #   scripts/windows-toolchain.sh      (NAMFEX_WINDOWS_JOBS: parallel jobs, default all processors)
+#   scripts/windows-toolchain.sh --print-cache   prints the finished folder and builds nothing;
+#                                                fails, printing nothing, when there is none
 # The result goes to $NAMFEX_WINDOWS_CACHE (default /var/cache/namfex-windows), into a folder named
 # after the three source versions and a hash of our patches and configure options; a finished folder
 # is left as it is. Configure the project for Windows with the command printed at the end.
@@ -17,12 +19,16 @@ toolchain=$repo/cmake/mingw-w64.cmake
 patches=$repo/scripts/windows
 cache_root=${NAMFEX_WINDOWS_CACHE:-/var/cache/namfex-windows}
 jobs=${NAMFEX_WINDOWS_JOBS:-$(nproc)}
+print_cache=false
+[ "${1:-}" = --print-cache ] && print_cache=true
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Run this script as root: it installs packages and fetches source packages." >&2
-  exit 1
+if ! $print_cache; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Run this script as root: it installs packages and fetches source packages." >&2
+    exit 1
+  fi
+  scripts/install-deps.sh --with-windows
 fi
-scripts/install-deps.sh --with-windows
 
 # Qt: the modules Namfex! uses, with the bundled copies of its third-party libraries (a Windows
 # program cannot lean on the system's); the host tools are the system's Qt 6 of the same version.
@@ -43,14 +49,14 @@ gtest_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=
 
 # The versions are those of the system's own development packages, so the cross-built Qt matches the
 # host tools and the Windows build sees the same library versions as the Linux build.
-source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+source_version() { dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null; }
 qt_version=$(source_version qt6-base-dev)
 icu_version=$(source_version libicu-dev)
 gtest_version=$(source_version libgtest-dev)
 # The hash covers what else decides the result: the compiler, our configure options and patches.
 recipe_hash=$(
   {
-    dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix
+    dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix 2>/dev/null
     printf '%s\n' "${qt_options[@]}" "${icu_options[@]}" "${gtest_options[@]}"
     cat "$patches"/*/*.patch 2>/dev/null || true
   } | sha256sum | cut -c1-12
@@ -65,6 +71,12 @@ print_use() {
   echo "  cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \\"
   echo "        -DCMAKE_PREFIX_PATH=$prefix"
 }
+
+# (Without the packages the key is made of there is no cache: the lines above have ended the script.)
+if $print_cache; then
+  [ -f "$stamp" ] && echo "$prefix"
+  exit
+fi
 
 if [ -f "$stamp" ]; then
   echo "The Windows toolchain is current: $prefix"

@@ -206,8 +206,7 @@ int run(int argc, char** argv)
 
     const std::vector<KnownSwitch> own = OwnSwitches();
     // Relative paths are taken from the working folder.
-    const CommandLine line =
-        ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), own, workingFolder(), systemFileSystem());
+    const CommandLine line = ReadCommandLine(commandArguments(argc, argv), own, workingFolder(), systemFileSystem());
     switch (line.request) {
     case CommandLine::Request::Help:
     case CommandLine::Request::Version:
@@ -229,17 +228,16 @@ int run(int argc, char** argv)
         if (name == "--copy") {
             copy = true;
         } else if (name == "--options") {
-            optionText = QString::fromLocal8Bit(value);
+            optionText = ArgumentText(value);
         } else if (name == PresetSwitch.name) {
-            presets.push_back(QString::fromLocal8Bit(value));
+            presets.push_back(ArgumentText(value));
         } else if (name == OptionTable[MaskOption].textSwitch) {
-            mask = QString::fromLocal8Bit(value);
+            mask = ArgumentText(value);
         } else if (const OptionChoice* choice = ChoiceOfSwitch(name)) {
             chosen.push_back(choice->flag);
         } else if (const OptionGroup* option = OptionOfSwitch(name)) {
-            shapeValues.emplace_back(option->settingsKey, option->kind == OptionGroup::Switch
-                                                              ? QStringLiteral("1")
-                                                              : QString::fromLocal8Bit(value));
+            shapeValues.emplace_back(option->settingsKey,
+                                     option->kind == OptionGroup::Switch ? QStringLiteral("1") : ArgumentText(value));
         }
     }
     // The presets' values come first, in the order of the presets, as if given before all the
@@ -278,6 +276,10 @@ int run(int argc, char** argv)
     // this program has ended. Without a display or the holder there is no point in walking.
     std::string holder;
     if (copy) {
+        if (!HolderSupported()) {
+            StderrMessages::printError(CopyUnsupportedMessage());
+            return 2;
+        }
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             StderrMessages::printError(NoDisplayForCopyMessage());
             return 2;
@@ -353,6 +355,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(dropQtMessages);
+    setBinaryOutput(stdout); // the list's line ends are its own
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc&) {

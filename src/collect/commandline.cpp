@@ -79,7 +79,7 @@ CommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments, std
     for (const auto& [name, value] : line.switches) {
         if (name == PresetSwitch.name) {
             preset = true;
-            line.preset = QString::fromLocal8Bit(value);
+            line.preset = ArgumentText(value);
         } else {
             clipboard = true;
         }
@@ -105,6 +105,15 @@ CommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments, std
 QString VersionLine()
 {
     return ProductName() + QLatin1Char(' ') + VersionLabel(VersionBare);
+}
+
+QString ArgumentText(const std::string& argument)
+{
+#ifdef _WIN32
+    return QString::fromUtf8(argument);
+#else
+    return QString::fromLocal8Bit(argument);
+#endif
 }
 
 } // namespace namfex

@@ -64,4 +64,8 @@ CommandLine ReadWindowCommandLine(const std::vector<std::string>& arguments, std
 // "<program name> <version>", as --version prints it (without the line end).
 QString VersionLine();
 
+// The text of a command-line argument: in the locale's encoding, on Windows in UTF-8 (see
+// commandArguments).
+QString ArgumentText(const std::string& argument);
+
 } // namespace namfex

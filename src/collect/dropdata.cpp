@@ -135,6 +135,12 @@ std::shared_ptr<const QMimeData> DropDataOfPaste(const QMimeData* clipboard)
 std::string DroppedPath(std::string_view argument, std::string_view workingFolder, FileSystem& fs)
 {
     std::string input(argument);
+#ifdef _WIN32
+    // A Windows path ("C:\a\b", "a\b") in the core's form ("/C:/a/b", "a/b").
+    std::replace(input.begin(), input.end(), '\\', '/');
+    if (input.size() >= 2 && std::isalpha(static_cast<unsigned char>(input[0])) && input[1] == ':')
+        input.insert(0, 1, '/');
+#endif
     if (input.empty() || input.front() != '/')
         input = std::string(workingFolder) + "/" + input;
     return replaceInvalidUtf8(ResolveParentSteps(input, fs));

@@ -1,5 +1,6 @@
 #include "collect/dropmessages.h"
 
+#include "collect/commandline.h"
 #include "collect/names.h"
 #include "platform/clipboardholder.h"
 
@@ -63,8 +64,10 @@ std::string errorText(int code)
         return "nicht genügend Arbeitsspeicher";
     case ENOSPC:
         return "kein Speicherplatz mehr frei";
+#ifdef EDQUOT // not among the error numbers of every system (Windows has none)
     case EDQUOT:
         return "Speicherkontingent erschöpft";
+#endif
     case EFBIG:
         return "Datei zu groß";
     case EROFS:
@@ -78,8 +81,10 @@ std::string errorText(int code)
     case ENXIO:
     case ENODEV:
         return "Gerät nicht vorhanden";
+#ifdef ESTALE
     case ESTALE:
         return "Verbindung zum Netzlaufwerk verloren";
+#endif
     case ETIMEDOUT:
         return "Zeitüberschreitung";
     case EINTR:
@@ -136,12 +141,12 @@ QString EmptyPathMessage()
 
 QString UnknownSwitchMessage(const std::string& argument)
 {
-    return QStringLiteral("Unbekannte Angabe: ") + QString::fromLocal8Bit(argument);
+    return QStringLiteral("Unbekannte Angabe: ") + ArgumentText(argument);
 }
 
 QString MissingValueMessage(const std::string& name)
 {
-    return QStringLiteral("Nach %1 muss ein Text folgen.").arg(QString::fromLocal8Bit(name));
+    return QStringLiteral("Nach %1 muss ein Text folgen.").arg(ArgumentText(name));
 }
 
 QString NoPathMessage()
@@ -222,6 +227,12 @@ QString NoDisplayForCopyMessage()
 {
     return QStringLiteral("Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die Zwischenablage "
                           "gestellt werden.");
+}
+
+QString CopyUnsupportedMessage()
+{
+    return QStringLiteral("Auf diesem System kann namfex-list die Liste noch nicht in die Zwischenablage stellen "
+                          "(--copy).");
 }
 
 QString HolderMissingMessage()

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -16,6 +17,20 @@ namespace {
 
 constexpr char Separator = '/';
 constexpr std::string_view UriStart = "file://";
+
+// The paths of the core have "/" between their parts and, on Windows, the drive as their first
+// part ("/C:/a/b"). The list shows them as the system writes them: on Windows "C:\a\b". A
+// file:// address is made from the core's form, its "/" kept.
+#ifdef _WIN32
+constexpr bool BackslashNames = true;
+#else
+constexpr bool BackslashNames = false;
+#endif
+
+bool startsWithDrive(std::string_view path)
+{
+    return path.size() >= 3 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) && path[2] == ':';
+}
 
 bool isAscii(std::string_view s)
 {
@@ -51,7 +66,11 @@ void appendLocalTime(std::string& out, std::int64_t seconds)
 {
     const auto time = static_cast<std::time_t>(seconds);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &time); // the same, thread-safe, with its arguments the other way round
+#else
     localtime_r(&time, &local);
+#endif
     char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
@@ -349,12 +368,17 @@ std::size_t ResultList::writtenSize(std::string_view name) const
     }
     if (m_shape.quote)
         size += 2 + static_cast<std::size_t>(std::count(name.begin(), name.end(), '"'));
+    if (BackslashNames && m_shape.nameForm != ListShape::NameForm::Uri && startsWithDrive(name))
+        --size;
     return size;
 }
 
 void ResultList::appendName(std::string& out, std::string_view name) const
 {
-    if (m_shape.nameForm != ListShape::NameForm::Uri && !m_shape.quote) {
+    const bool backslashes = BackslashNames && m_shape.nameForm != ListShape::NameForm::Uri;
+    if (backslashes && startsWithDrive(name))
+        name.remove_prefix(1);
+    if (m_shape.nameForm != ListShape::NameForm::Uri && !m_shape.quote && !backslashes) {
         out.append(name);
         return;
     }
@@ -372,7 +396,7 @@ void ResultList::appendName(std::string& out, std::string_view name) const
         } else {
             if (c == '"' && m_shape.quote)
                 out.push_back('"');
-            out.push_back(c);
+            out.push_back(backslashes && c == Separator ? '\\' : c);
         }
     }
     if (m_shape.quote)
@@ -421,7 +445,7 @@ bool ResultList::GatherInPieces(const std::function<bool(std::string_view)>& wri
 {
     Sort();
     constexpr std::size_t PieceSize = std::size_t(1) << 20;
-    const bool plain = m_shape.isDefault();
+    const bool plain = m_shape.isDefault() && !BackslashNames;
     std::string piece;
     piece.reserve(std::min(PieceSize, GatheredSize()));
     bool first = true;

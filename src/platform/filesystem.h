@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,8 @@ constexpr DirHandle NoDirectory = -1;
 
 // The file-system operations the name collection needs. The real one works on the
 // operating system; tests use a fake that fixes the enumeration order and injects failures.
+// Paths have "/" between their parts on every system; on Windows the drive is the first part
+// ("/C:/Users/anna"), and the Windows implementation turns them into native paths.
 //
 // Every operation may be called from several threads at once (the walker lists directories
 // ahead on a pool of threads); implementations must allow that. The real one does.
@@ -181,5 +184,13 @@ FileSystem& systemFileSystem();
 // The process's working folder as the system gives it (its bytes, not decoded); empty when it
 // cannot be read.
 std::string workingFolder();
+
+// The arguments the program was started with, without its own name: their bytes as the system
+// gives them, on Windows in UTF-8 (taken from the command line in UTF-16, whatever the code page).
+std::vector<std::string> commandArguments(int argc, char** argv);
+
+// Makes a stream write its bytes as they are: on Windows a stream of the C library would otherwise
+// turn every LF into CR LF. Elsewhere it does nothing.
+void setBinaryOutput(std::FILE* stream);
 
 } // namespace namfex

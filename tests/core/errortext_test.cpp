@@ -30,12 +30,18 @@ TEST(ErrorTextTest, ErrorsAUserCanMeetHaveGermanWords)
         {EIO, "Ein-/Ausgabefehler"},
         {ENOMEM, "nicht genügend Arbeitsspeicher"},
         {ENOSPC, "kein Speicherplatz mehr frei"},
+#ifdef EDQUOT // not every system has these two
         {EDQUOT, "Speicherkontingent erschöpft"},
+#endif
         {EROFS, "Dateisystem nur lesbar"},
         {EPIPE, "Empfänger nicht mehr vorhanden"},
+#ifdef ESTALE
         {ESTALE, "Verbindung zum Netzlaufwerk verloren"},
-        // Anything else is named by its number, still in German.
-        {EPROTO, "Systemfehler Nr. 71"},
+#endif
+    // Anything else is named by its number, still in German.
+#ifdef __linux__
+        {EPROTO, "Systemfehler Nr. 71"}, // the number Linux gives it
+#endif
         {4242, "Systemfehler Nr. 4242"},
     };
     for (const auto& c : cases) {

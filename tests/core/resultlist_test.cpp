@@ -4,6 +4,7 @@
 
 #include "support/optiontext.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace namfex;
@@ -27,6 +28,15 @@ class AddToListTest : public testing::TestWithParam<ShapeCase>
 {
 };
 
+// A path of the table as the list shows it: Windows writes "\" between the parts.
+std::string shown(std::string path)
+{
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
 TEST_P(AddToListTest, ShapesTheName)
 {
     const OptionSet options = test::OptionsFrom(GetParam().options);
@@ -34,7 +44,7 @@ TEST_P(AddToListTest, ShapesTheName)
     std::string entry = GetParam().entry;
     list.AddToList(entry);
     EXPECT_EQ(entry, GetParam().entry) << "the caller's text stays as it was";
-    EXPECT_EQ(list.Gather(), GetParam().expected + "\r\n");
+    EXPECT_EQ(list.Gather(), shown(GetParam().expected) + "\r\n");
 }
 
 // Flag 3: without path; flag 8: upper case; flag 9: lower case.
@@ -50,6 +60,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase{"BothCaseFlagsGiveUpper", "00010000110000", "/x/Straße.txt", "STRASSE.TXT"},
                     ShapeCase{"DigitFlagCountsAsSet", "00090000900000", "/x/a.b", "A.B"}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
+#ifdef _WIN32
+// The core's paths carry the drive as their first part; the list shows them as Windows writes
+// them.
+TEST(ResultListTest, ShowsPathsWithADriveAsWindowsWritesThem)
+{
+    const struct
+    {
+        const char* shape;
+        const char* expected;
+    } cases[] = {
+        {"", "C:\\Daten\\Brief.txt\r\n"},
+        {"quote", "\"C:\\Daten\\Brief.txt\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ListShape shape;
+        shape.quote = std::string_view(c.shape) == "quote";
+        ResultList list(test::OptionsFrom("00100001000000"), "C");
+        list.setShape(shape);
+        list.AddToList("/C:/Daten/Brief.txt");
+        EXPECT_EQ(list.Gather(), c.expected);
+    }
+}
+#endif
 
 TEST(ResultListTest, UnsortedKeepsOrderAndDuplicates)
 {

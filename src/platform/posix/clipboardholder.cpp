@@ -171,6 +171,11 @@ std::string FindClipboardHolder(const std::string& folder, const std::string& in
     return {};
 }
 
+bool HolderSupported()
+{
+    return true;
+}
+
 std::string ExecutableFolder()
 {
     std::vector<char> path(4096);

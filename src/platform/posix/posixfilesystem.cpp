@@ -305,4 +305,14 @@ std::int64_t coarseMilliseconds()
     return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+std::vector<std::string> commandArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void setBinaryOutput(std::FILE* stream)
+{
+    (void)stream; // the streams of POSIX systems never change the bytes
+}
+
 } // namespace namfex

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the core, namfex-list and the core tests for Windows with the toolchain of
+# scripts/windows-toolchain.sh, and runs the tests under Wine, in a Wine folder of their own
+# (build/windows/wine). Without that toolchain it says so and does nothing else.
+#   scripts/windows-test.sh [LINUX_NAMFEX_LIST]
+# namfex-list for Windows is compared with namfex-list for Linux: the one given, else one built
+# here in build/windows-host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! prefix=$(scripts/windows-toolchain.sh --print-cache); then
+  echo "Windows tests skipped: the Windows toolchain is not built (scripts/windows-toolchain.sh builds it)."
+  exit 0
+fi
+jobs=${NAMFEX_JOBS:-$(nproc)}
+started=$SECONDS
+
+linux_list=${1:-}
+if [ -z "$linux_list" ]; then
+  cmake -S . -B build/windows-host -G Ninja -DNAMFEX_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build/windows-host -j "$jobs" --target namfex-list
+  linux_list=build/windows-host/src/namfex-list
+fi
+linux_list=$(realpath "$linux_list")
+
+# The tests, and the build (it lists the tests of each test program by running it), run in a
+# 64-bit Wine folder of our own, with one Wine server kept for the whole run.
+export WINEPREFIX=$PWD/build/windows/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k || true' EXIT
+# Wine's own services start with the first program and stay as long as the server: started here,
+# they hold no output pipe of a test, whose reader would otherwise wait for them to end.
+wine wineboot --init >/dev/null 2>&1
+
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_PREFIX_PATH="$prefix" \
+  -DNAMFEX_GUI=OFF -DNAMFEX_WERROR=ON -DNAMFEX_LINUX_LIST="$linux_list" >/dev/null
+cmake --build build/windows -j "$jobs"
+built=$SECONDS
+
+left_out=build/windows/posix-only-tests.txt
+echo "Left out of the Windows build, as they stand on POSIX: $(wc -l <"$left_out") test files, with" \
+  "$(sed 's|^|tests/|' "$left_out" | xargs cat | grep -cE '^TEST(_F|_P)?\(') TEST definitions:"
+sed 's/^/  /' "$left_out"
+
+status=0
+ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 300 || status=$?
+echo "Windows build: $((built - started)) s; Windows tests under Wine: $((SECONDS - built)) s"
+exit "$status"

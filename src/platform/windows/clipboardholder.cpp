@@ -1,0 +1,48 @@
+// Windows keeps a text on the clipboard after the program that placed it has ended, so the
+// clipboard holder has no part there; placing the list on the clipboard belongs to the window
+// program's clipboard service, which the Windows build does not have yet. Until then there is
+// no holder: a request for one finds none and says so.
+
+#include "platform/clipboardholder.h"
+
+namespace namfex {
+
+HolderText::HolderText() = default; // no memory file: ok() is false
+
+HolderText::~HolderText() = default;
+
+bool HolderText::append(std::string_view piece)
+{
+    (void)piece;
+    return false;
+}
+
+HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
+                                   const std::function<void()>& whileWaiting)
+{
+    (void)program;
+    (void)text;
+    (void)timeoutMs;
+    (void)whileWaiting;
+    return {HolderStart::Failed, -1, HolderFailure::Missing};
+}
+
+std::string FindClipboardHolder(const std::string& folder, const std::string& installedRelative)
+{
+    (void)folder;
+    (void)installedRelative;
+    return {};
+}
+
+bool HolderSupported()
+{
+    return false;
+}
+
+// Only the search for the holder asks for the folder.
+std::string ExecutableFolder()
+{
+    return {};
+}
+
+} // namespace namfex
