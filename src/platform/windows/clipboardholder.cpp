@@ -17,6 +17,12 @@ bool HolderText::append(std::string_view piece)
     return false;
 }
 
+bool HolderText::appendTable(std::string_view table)
+{
+    (void)table;
+    return false;
+}
+
 HolderStarted StartClipboardHolder(const std::string& program, const HolderText& text, int timeoutMs,
                                    const std::function<void()>& whileWaiting)
 {
