@@ -18,7 +18,6 @@ cd "$(dirname "$0")/.."
 runs=5
 build=build/bench
 list=
-before=
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;

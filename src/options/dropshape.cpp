@@ -24,15 +24,17 @@ DropShape ReadDropShape(const SettingsStore& store, const QString& preset)
         return drop;
     }
 
-    drop.shape = ReadStoredShape(store, why);
-    if (!why.isEmpty()) {
+    const ShapeValues stored = ReadStoredShapeValues(store);
+    std::optional<ListShape> shape = ReadListShape(stored, why);
+    if (!shape) {
         drop.note = ShapeFaultyStoredLine(why);
-    } else if (!drop.shape.isDefault()) {
+    } else if (!shape->isDefault()) {
+        drop.shape = std::move(*shape);
         // The name of the chosen preset holds only while the stored values are still its own:
         // the preset may have been saved again or deleted since.
         const QString chosen = store.ReadValue(QString::fromLatin1(ChosenPresetKey));
         const std::optional<ShapeValues> values = chosen.isEmpty() ? std::nullopt : PresetValues(store, chosen);
-        drop.note = values && *values == ReadStoredShapeValues(store) ? ShapePresetLine(chosen) : ShapeOwnLine();
+        drop.note = values && *values == stored ? ShapePresetLine(chosen) : ShapeOwnLine();
     }
     return drop;
 }

@@ -67,15 +67,6 @@ ShapeValues ReadStoredShapeValues(const SettingsStore& store)
     return values;
 }
 
-ListShape ReadStoredShape(const SettingsStore& store, QString& error)
-{
-    QString why;
-    if (std::optional<ListShape> shape = ReadListShape(ReadStoredShapeValues(store), why))
-        return std::move(*shape);
-    error = why;
-    return {};
-}
-
 bool SaveShapeValues(SettingsStore& store, const ShapeValues& values)
 {
     bool saved = true;

@@ -19,10 +19,6 @@ class SettingsStore;
 // option gives one pair per value, an option at its default gives none.
 ShapeValues ReadStoredShapeValues(const SettingsStore& store);
 
-// The stored shape. Values that make no sense (edited by hand) give the default shape, and
-// `error` says what was wrong, in German; else `error` is left as it is.
-ListShape ReadStoredShape(const SettingsStore& store, QString& error);
-
 // Stores `values` as the shape: every list-shape key is written, those not among `values` with
 // their default. Returns false when a value could not be written.
 bool SaveShapeValues(SettingsStore& store, const ShapeValues& values);

@@ -22,6 +22,12 @@ protected:
     SettingsStore m_store{m_backend};
 };
 
+// The stored shape; values that make no sense give the default shape, and `error` says why.
+ListShape ReadStoredShape(const SettingsStore& store, QString& error)
+{
+    return ReadListShape(ReadStoredShapeValues(store), error).value_or(ListShape{});
+}
+
 std::vector<std::pair<std::string, QString>> owned(const ShapeValues& values)
 {
     std::vector<std::pair<std::string, QString>> copy;

@@ -74,18 +74,6 @@ QList<QUrl> localUrls(const QStringList& paths)
     return urls;
 }
 
-// Drags `data` onto `target` and drops it there, as the window system delivers a drop (the drop
-// goes to the widget that took the drag); returns whether the drop was taken.
-bool dropOn(QWidget* target, const QMimeData& data)
-{
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(QPoint(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return enter.isAccepted() && drop.isAccepted();
-}
-
 // A file system that takes its time: every directory listing waits `delayMs` first, one listing
 // at a time, as on a single slow disk. While it is closed, the listings of the walk's workers
 // (every thread but the one that made it) wait before they begin.

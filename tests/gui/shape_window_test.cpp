@@ -77,12 +77,7 @@ class ShapeWindowTest : public QObject, protected WindowFixture
         for (const QString& path : dropped())
             urls.append(QUrl::fromLocalFile(path));
         data.setUrls(urls);
-        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-        QDragEnterEvent enter(QPoint(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window->Image1(), &enter);
-        QDropEvent drop(QPointF(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_window->Image1(), &drop);
-        return drop.isAccepted() && QTest::qWaitFor([this] { return !m_window->isProcessingDrop(); });
+        return dropOn(m_window->Image1(), data) && QTest::qWaitFor([this] { return !m_window->isProcessingDrop(); });
     }
 
     // The confirmation's lines after the name count: the mask's and the shape's.

@@ -6,8 +6,11 @@
 #include "platform/services.h"
 #include "platform/settingsbackend.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QMap>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
@@ -173,5 +176,17 @@ protected:
                 m_sound,   m_beep,   m_dialogs, std::move(locale), m_clock.reader()};
     }
 };
+
+// Drags `data` onto `target` and drops it there, as the window system delivers a drop (the drop
+// goes to the widget that took the drag); returns whether the drop was taken.
+inline bool dropOn(QWidget* target, const QMimeData& data)
+{
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(QPoint(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(24, 24), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && drop.isAccepted();
+}
 
 } // namespace namfex::test
