@@ -15,17 +15,17 @@
 #include "options/settingsstore.h"
 #include "options/shapestore.h"
 #include "platform/clipboardholder.h"
+#include "platform/clipboardkeeper.h"
+#include "platform/display.h"
 #include "platform/filesystem.h"
-#include "platform/posix/canberrasound.h"
-#include "platform/posix/filesettingsbackend.h"
-#include "platform/posix/instancechannel.h"
-#include "platform/posix/presetmenus.h"
-#include "platform/posix/quitsignals.h"
+#include "platform/instancechannel.h"
+#include "platform/presetmenus.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/question.h"
 #include "platform/qt/shell.h"
-#include "platform/x11/clipboardkeeper.h"
-#include "platform/x11/display.h"
+#include "platform/quitsignals.h"
+#include "platform/systemsound.h"
+#include "platform/usersettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -93,8 +93,7 @@ int main(int argc, char* argv[])
 {
     // The arguments are this program's alone: Qt sees none of them, so that an item named like
     // one of its own switches ("-reverse", "-style") stays an item.
-    const CommandLine line =
-        ReadWindowCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingFolder(), systemFileSystem());
+    const CommandLine line = ReadWindowCommandLine(commandArguments(argc, argv), workingFolder(), systemFileSystem());
     switch (line.request) {
     case CommandLine::Request::Help:
         return printText(QString::fromUtf8(Usage) + QString::fromUtf8(Help));
@@ -111,8 +110,8 @@ int main(int argc, char* argv[])
     case CommandLine::Request::Run:
         break;
     }
-    FileSettingsBackend settingsBackend(UserSettingsPath());
-    SettingsStore settings(settingsBackend);
+    const std::unique_ptr<SettingsBackend> settingsBackend = OpenUserSettings();
+    SettingsStore settings(*settingsBackend);
     // A preset that does not exist is a wrong call, told here: the running window would only
     // make the drop with the Standard shape.
     if (line.request == CommandLine::Request::Run && !line.preset.isEmpty() && !PresetValues(settings, line.preset)) {
@@ -183,13 +182,13 @@ int main(int argc, char* argv[])
     OptionSet options;
     QtClipboardSink clipboard;
     QtMessageSink messages(ProductName());
-    CanberraSoundPlayer sound(ProductName());
+    const std::unique_ptr<SoundPlayer> sound = SystemSoundPlayer(ProductName());
     QtSystemBeep beep;
     ModalDialogRunner dialogs;
 
     // The file managers' entries follow the presets, also after the settings were edited by hand.
     UpdatePresetMenus(PresetNames(settings));
-    MainWindow window(MainWindowServices{options, settings, systemFileSystem(), clipboard, messages, sound, beep,
+    MainWindow window(MainWindowServices{options, settings, systemFileSystem(), clipboard, messages, *sound, beep,
                                          dialogs, NameCollator::environmentLocale()});
     messages.setParentWindow(&window);
     DesktopOpener opener;

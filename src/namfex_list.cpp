@@ -12,8 +12,8 @@
 #include "options/shapestore.h"
 #include "platform/clipboardholder.h"
 #include "platform/filesystem.h"
-#include "platform/posix/filesettingsbackend.h"
 #include "platform/services.h"
+#include "platform/usersettings.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -244,8 +244,8 @@ int run(int argc, char** argv)
     // other switches. The user's presets are the one thing of the settings that shapes the list
     // here; the window's stored shape never does.
     if (!presets.empty()) {
-        FileSettingsBackend backend(UserSettingsPath());
-        const SettingsStore store(backend);
+        const std::unique_ptr<SettingsBackend> backend = OpenUserSettings();
+        const SettingsStore store(*backend);
         ShapeValues given;
         for (const QString& preset : presets) {
             const std::optional<ShapeValues> values = PresetValues(store, preset);
@@ -293,8 +293,8 @@ int run(int argc, char** argv)
 
     OptionSet options;
     if (!optionText || !mask) {
-        FileSettingsBackend backend(UserSettingsPath());
-        options = ReadStoredOptions(SettingsStore(backend));
+        const std::unique_ptr<SettingsBackend> backend = OpenUserSettings();
+        options = ReadStoredOptions(SettingsStore(*backend));
     }
     if (optionText)
         options.flags = ParseOptionText(*optionText);

@@ -12,7 +12,7 @@
 #include "options/dropshape.h"
 #include "options/load_options.h"
 #include "options/optionset.h"
-#include "platform/posix/quitsignals.h"
+#include "platform/quitsignals.h"
 #include "platform/qt/windowsystem.h"
 
 #include <QAccessibleWidget>

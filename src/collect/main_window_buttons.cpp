@@ -5,7 +5,7 @@
 #include "dialogs/info_form_commercial.h"
 #include "options/option_form.h"
 #include "options/shapestore.h"
-#include "platform/posix/presetmenus.h"
+#include "platform/presetmenus.h"
 
 namespace namfex {
 

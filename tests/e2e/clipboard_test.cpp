@@ -8,7 +8,7 @@
 #include "common/identity.h"
 #include "options/settingsstore.h"
 #include "platform/posix/filesettingsbackend.h"
-#include "platform/x11/clipboardkeeper.h"
+#include "platform/clipboardkeeper.h"
 #include "support/manexamples.h"
 #include "support/temptree.h"
 #include "support/xdesktop.h"

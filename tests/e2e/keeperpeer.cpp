@@ -6,7 +6,7 @@
 //     runs). Prints "kept" when the holder took them over; ends with status 1 otherwise.
 
 #include "platform/qt/qtservices.h"
-#include "platform/x11/clipboardkeeper.h"
+#include "platform/clipboardkeeper.h"
 
 #include <QGuiApplication>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // the later ones are processes of their own.
 
 #include "collect/pathrequest.h"
-#include "platform/posix/instancechannel.h"
+#include "platform/instancechannel.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 //     "-2", ...), as another user could, prints "holding" and runs until it is stopped.
 
 #include "collect/pathrequest.h"
-#include "platform/posix/instancechannel.h"
+#include "platform/instancechannel.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>

@@ -1,4 +1,5 @@
 #include "platform/posix/canberrasound.h"
+#include "platform/systemsound.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -148,6 +149,11 @@ bool CanberraSoundPlayer::playToEnd(const QString& path)
     if (!finishedInTime)
         ca_context_cancel(m_context, playback.id);
     return played;
+}
+
+std::unique_ptr<SoundPlayer> SystemSoundPlayer(const QString& applicationName)
+{
+    return std::make_unique<CanberraSoundPlayer>(applicationName);
 }
 
 } // namespace namfex

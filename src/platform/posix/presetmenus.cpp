@@ -1,4 +1,4 @@
-#include "platform/posix/presetmenus.h"
+#include "platform/presetmenus.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/posix/quitsignals.h"
+#include "platform/quitsignals.h"
 
 #include <QSocketNotifier>
 #include <cerrno>
@@ -39,9 +39,7 @@ QuitOnSignals::QuitOnSignals(std::function<void()> quit) : m_quit(std::move(quit
         char bytes[16];
         while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        g_quitRequested = true;
-        if (m_quit)
-            m_quit();
+        requestQuit();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -49,6 +47,13 @@ QuitOnSignals::QuitOnSignals(std::function<void()> quit) : m_quit(std::move(quit
     action.sa_flags = SA_RESTART;
     for (const int signal : QuitSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+void QuitOnSignals::requestQuit()
+{
+    g_quitRequested = true;
+    if (m_quit)
+        m_quit();
 }
 
 QuitOnSignals::~QuitOnSignals()

@@ -1,7 +1,7 @@
 #include "platform/qt/qtservices.h"
 
 #include "common/window_placement.h"
-#include "platform/posix/quitsignals.h"
+#include "platform/quitsignals.h"
 #include "platform/qt/displaytext.h"
 #include "platform/qt/windowsystem.h"
 

@@ -1,4 +1,4 @@
-#include "platform/x11/clipboardkeeper.h"
+#include "platform/clipboardkeeper.h"
 
 #include "platform/clipboardholder.h"
 

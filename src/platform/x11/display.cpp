@@ -1,4 +1,4 @@
-#include "platform/x11/display.h"
+#include "platform/display.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "platform/x11/runclipboardholder.h"
 
 #include "platform/clipboardholder.h"
-#include "platform/posix/quitsignals.h"
-#include "platform/x11/clipboardkeeper.h"
-#include "platform/x11/display.h"
+#include "platform/quitsignals.h"
+#include "platform/clipboardkeeper.h"
+#include "platform/display.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

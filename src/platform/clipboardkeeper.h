@@ -18,7 +18,8 @@ class TransferWatch;
 // Otherwise, and for lists larger than managers have been seen to keep, the list goes to the
 // clipboard holder (clipboardholder.h). A paste still under way (an incremental transfer) is
 // served to its end first. A table of the list offered beside it goes along. Without X11
-// (other platforms, headless tests) it does nothing.
+// (headless tests) it does nothing. On Windows the system keeps what the program placed on the
+// clipboard once the program has handed its data over.
 class ClipboardKeeper
 {
 public:
@@ -26,6 +27,7 @@ public:
         NotOurs,   // the clipboard no longer held a text of this program: nothing was started
         ByManager, // the clipboard manager saved it and serves it
         ByHolder,  // the holder serves it
+        BySystem,  // the system keeps it (Windows)
         Lost,      // neither could take it
     };
 

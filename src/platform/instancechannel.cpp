@@ -1,13 +1,11 @@
-#include "platform/posix/instancechannel.h"
+#include "platform/instancechannel.h"
+
+#include "platform/instanceguard.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QTimer>
 #include <memory>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace namfex {
 namespace {
@@ -19,49 +17,6 @@ constexpr int LockTimeoutMs = 10000;
 constexpr int MaxConnections = 8; // open at the same time; more are closed at once
 constexpr qint64 ReadBufferBytes = 64 * 1024;
 constexpr char Accepted = '\x06'; // the running window's answer once it has a request
-
-bool isPrivateFolder(const QByteArray& path)
-{
-    struct stat info = {};
-    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
-
-// The display's name as a part of a file name: "host:N.S" gives "host_N", ":0" gives "0".
-QString displayPart()
-{
-    QString display = qEnvironmentVariable("DISPLAY");
-    if (display.isEmpty())
-        display = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (display.isEmpty())
-        return QStringLiteral("none");
-    const int colon = display.lastIndexOf(QLatin1Char(':'));
-    const int screen = display.indexOf(QLatin1Char('.'), colon + 1);
-    if (colon >= 0 && screen > colon)
-        display.truncate(screen);
-    if (display.startsWith(QLatin1Char(':')))
-        display.remove(0, 1);
-    for (QChar& c : display) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-'))
-            c = QLatin1Char('_');
-    }
-    return display;
-}
-
-// Whether the process at the other end of a connected local socket runs as this user.
-bool peerIsThisUser(qintptr descriptor)
-{
-#ifdef SO_PEERCRED
-    struct ucred credentials = {};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           credentials.uid == ::geteuid();
-#else
-    uid_t user = 0;
-    gid_t group = 0;
-    return ::getpeereid(static_cast<int>(descriptor), &user, &group) == 0 && user == ::geteuid();
-#endif
-}
 
 bool isAbstract(const QString& socketPath)
 {
@@ -83,7 +38,7 @@ bool windowAnswers(const QString& socketPath)
 {
     QLocalSocket probe;
     connectTo(probe, socketPath);
-    const bool answers = probe.waitForConnected(ConnectTimeoutMs) && peerIsThisUser(probe.socketDescriptor());
+    const bool answers = probe.waitForConnected(ConnectTimeoutMs) && PeerIsThisUser(probe.socketDescriptor());
     probe.abort();
     return answers;
 }
@@ -96,29 +51,12 @@ Holder holderOf(const QString& socketPath)
     connectTo(probe, socketPath);
     if (!probe.waitForConnected(ConnectTimeoutMs))
         return Holder::Nobody;
-    const Holder holder = peerIsThisUser(probe.socketDescriptor()) ? Holder::ThisUser : Holder::OtherUser;
+    const Holder holder = PeerIsThisUser(probe.socketDescriptor()) ? Holder::ThisUser : Holder::OtherUser;
     probe.abort();
     return holder;
 }
 
 } // namespace
-
-QString InstanceSocketPath()
-{
-    QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-#ifdef __linux__
-    if (folder.isEmpty() || !isPrivateFolder(folder))
-        return QStringLiteral("@namfex-%1-").arg(::geteuid()) + displayPart();
-#else
-    if (folder.isEmpty() || !isPrivateFolder(folder)) {
-        folder = "/tmp/namfex-" + QByteArray::number(::geteuid());
-        ::mkdir(folder.constData(), S_IRWXU); // there already is fine, if it is this user's alone
-        if (!isPrivateFolder(folder))
-            return {};
-    }
-#endif
-    return QString::fromLocal8Bit(folder) + QStringLiteral("/namfex-") + displayPart();
-}
 
 HandOverResult HandOverRequest(const QString& socketPath, const std::string& request)
 {
@@ -127,15 +65,19 @@ HandOverResult HandOverRequest(const QString& socketPath, const std::string& req
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return HandOverResult::NoWindow;
     // Whoever holds the socket must be this user: the paths are not handed to anybody else.
-    if (!peerIsThisUser(socket.socketDescriptor()))
+    if (!PeerIsThisUser(socket.socketDescriptor()))
         return HandOverResult::Refused;
     socket.write(request.data(), static_cast<qint64>(request.size()));
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(AnswerTimeoutMs))
             return HandOverResult::Refused;
     }
+    // The answer may come together with the end of the connection: a pipe (Windows) then says
+    // it has ended rather than that it has something to read, and the byte is read all the same.
     char answer = 0;
-    if (!socket.waitForReadyRead(AnswerTimeoutMs) || socket.read(&answer, 1) != 1 || answer != Accepted)
+    if (socket.bytesAvailable() == 0)
+        socket.waitForReadyRead(AnswerTimeoutMs);
+    if (socket.read(&answer, 1) != 1 || answer != Accepted)
         return HandOverResult::Refused;
     return HandOverResult::Taken;
 }
@@ -189,7 +131,7 @@ InstanceServer::Start InstanceServer::handOverOrListen(const QString& socketPath
         return Start::NotListening;
     if (isAbstract(socketPath))
         return handOverOrListenAbstract(socketPath, request);
-    QLockFile lock(socketPath + QStringLiteral(".lock"));
+    InstanceLock lock(socketPath);
     if (!lock.tryLock(LockTimeoutMs))
         return Start::NotListening;
 
@@ -235,7 +177,7 @@ void InstanceServer::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (m_connections >= MaxConnections || !peerIsThisUser(socket->socketDescriptor())) {
+        if (m_connections >= MaxConnections || !PeerIsThisUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;

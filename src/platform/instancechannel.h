@@ -20,6 +20,7 @@ namespace namfex {
 // in the abstract socket namespace, which no file in a shared folder can pre-empt: "@namfex-",
 // the user id and the display's name ("@" stands for the leading zero byte). Elsewhere
 // "namfex-" and the user id under /tmp, made if missing; empty when that is not the user's alone.
+// On Windows a named pipe: "namfex-", the user's security id and the number of the session.
 QString InstanceSocketPath();
 
 enum class HandOverResult {
