@@ -68,10 +68,11 @@ while read -r dir; do
   echo "SetOutPath \"\$INSTDIR${sub//\//\\}\""
   find "$folder/$dir" -maxdepth 1 -type f -printf 'File "%p"\n' | sort
 done < <(cd "$folder" && find . -type d | sort) >"$lists/install.nsh"
+# shellcheck disable=SC2016 # $INSTDIR is the installer's own variable
 {
-  (cd "$folder" && find . -type f | sort) | sed 's|^\.|Delete "$INSTDIR|; s|$|"|'
-  (cd "$folder" && find . -mindepth 1 -type d | sort -r) | sed 's|^\.|RMDir "$INSTDIR|; s|$|"|'
-} | tr / '\\' >"$lists/uninstall.nsh"
+  (cd "$folder" && find . -type f | sort) | sed 's|^\.|Delete "$INSTDIR|'
+  (cd "$folder" && find . -mindepth 1 -type d | sort -r) | sed 's|^\.|RMDir "$INSTDIR|'
+} | sed 's|/|\\|g; s|$|"|' >"$lists/uninstall.nsh"
 # The installer's icon, from the program's icon in its sizes.
 convert "$resources"/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,256x256}/apps/namfex.png "$lists/namfex.ico"
 
