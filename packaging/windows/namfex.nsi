@@ -6,7 +6,7 @@
 ; Built by package.sh, which defines:
 ;   VERSION   the program's version (x.y.z)
 ;   FILES     a folder with install.nsh and uninstall.nsh (the program folder's files, to install
-;             and to remove) and namfex.ico
+;             and to remove), namfex.ico and side.bmp (the picture of the first and last page)
 ;   OUTFILE   the installer to write
 ;   SIZE_KB   the program folder's size
 ; Silent: "setup.exe /S" installs, "Uninstall.exe /S" removes.
@@ -22,6 +22,7 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${NAME}"
 
 Name "${NAME}"
+BrandingText "${NAME} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${NAME}"
 ; An update goes where the first installation went.
@@ -30,6 +31,7 @@ InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 !include MUI2.nsh
 !define MUI_ICON "${FILES}\namfex.ico"
 !define MUI_UNICON "${FILES}\namfex.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${FILES}\side.bmp"
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY

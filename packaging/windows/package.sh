@@ -60,24 +60,29 @@ zip=$out/namfex-$version-portable.zip
 rm -f "$zip"
 (cd "$out" && cmake -E tar cf "$zip" --format=zip namfex)
 
-# The installer installs and removes exactly the files of the folder: its lists are written here.
-lists=$(mktemp -d)
-trap 'rm -rf "$lists"' EXIT
+# What the installer is made with: the lists of the folder's files, to install and to remove
+# exactly these, and its pictures.
+inputs=$(mktemp -d)
+trap 'rm -rf "$inputs"' EXIT
 while read -r dir; do
   sub=${dir#.}
   echo "SetOutPath \"\$INSTDIR${sub//\//\\}\""
   find "$folder/$dir" -maxdepth 1 -type f -printf 'File "%p"\n' | sort
-done < <(cd "$folder" && find . -type d | sort) >"$lists/install.nsh"
+done < <(cd "$folder" && find . -type d | sort) >"$inputs/install.nsh"
 # shellcheck disable=SC2016 # $INSTDIR is the installer's own variable
 {
   (cd "$folder" && find . -type f | sort) | sed 's|^\.|Delete "$INSTDIR|'
   (cd "$folder" && find . -mindepth 1 -type d | sort -r) | sed 's|^\.|RMDir "$INSTDIR|'
-} | sed 's|/|\\|g; s|$|"|' >"$lists/uninstall.nsh"
-# The installer's icon, from the program's icon in its sizes.
-convert "$resources"/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,256x256}/apps/namfex.png "$lists/namfex.ico"
+} | sed 's|/|\\|g; s|$|"|' >"$inputs/uninstall.nsh"
+# Its icon is the program's, in its sizes; the picture beside its first and last page shows it on
+# the blue of the About window's banner.
+icons=$resources/icons/hicolor
+convert "$icons"/{16x16,24x24,32x32,48x48,64x64,256x256}/apps/namfex.png "$inputs/namfex.ico"
+convert -size 164x314 'gradient:rgb(23,60,109)-rgb(69,148,205)' "$icons/128x128/apps/namfex.png" \
+  -gravity north -geometry +0+48 -composite "BMP3:$inputs/side.bmp"
 
 setup=$out/namfex-$version-setup.exe
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DFILES="$lists" -DOUTFILE="$setup" \
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DFILES="$inputs" -DOUTFILE="$setup" \
   -DSIZE_KB="$(du -sk "$folder" | cut -f1)" "$here/namfex.nsi"
 
 echo "Program folder: $folder ($(du -sh "$folder" | cut -f1))"
