@@ -91,9 +91,13 @@ done
 mkdir -p "$work/baum/unter"
 printf 'a' >"$work/baum/b.txt"
 printf 'b' >"$work/baum/unter/a.txt"
-listed=$(cd "$work" && wine "$program/namfex-list.exe" --no-path --files --sort "Z:${work//\//\\}\\baum" | od -c)
-want=$(printf 'a.txt\r\nb.txt\r\n' | od -c)
-if [ "$listed" = "$want" ]; then ok "the installed namfex-list.exe lists"; else fail "the installed namfex-list.exe listed: $listed"; fi
+(cd "$work" && wine "$program/namfex-list.exe" --no-path --files --sort "Z:${work//\//\\}\\baum" >"$work/listed")
+status=$?
+if [ "$status" -eq 0 ] && cmp -s "$work/listed" <(printf 'a.txt\r\nb.txt\r\n'); then
+  ok "the installed namfex-list.exe lists"
+else
+  fail "the installed namfex-list.exe ended with status $status (a DLL missing?) and listed: $(od -c "$work/listed")"
+fi
 
 # The uninstaller copies itself out of the folder and returns while the copy works. The test runs
 # such a copy itself, told the folder with _?=, so that Wine waits for it.
