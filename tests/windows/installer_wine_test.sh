@@ -56,11 +56,11 @@ else
   echo "$differences" | head -20
 fi
 
+# A link keeps its target's full path (in the local code page).
 for link in "${links[@]}"; do
   if [ ! -f "$link" ]; then
     fail "no link: $link"
-  elif strings -e l "$link" | grep -qxF "$program_windows\\namfex.exe" ||
-    strings "$link" | grep -qxF "$program_windows\\namfex.exe"; then
+  elif strings "$link" | grep -qxF "$program_windows\\namfex.exe"; then
     ok "link to namfex.exe: ${link#"$roaming"/}"
   else
     fail "the link does not lead to $program_windows\\namfex.exe: $link"
@@ -113,9 +113,11 @@ if [ -e "$program" ]; then
 else
   ok "the program folder is removed"
 fi
+left=0
 for link in "${links[@]}"; do
-  [ ! -e "$link" ] || fail "the link is still there: $link"
+  [ ! -e "$link" ] || { fail "the link is still there: $link"; left=1; }
 done
+[ "$left" -eq 1 ] || ok "the links are removed"
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then
   fail "the uninstall entry is still there"
 else
