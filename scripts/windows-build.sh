@@ -13,9 +13,8 @@ scripts/windows-toolchain.sh
 prefix=$(scripts/windows-toolchain.sh --print-cache)
 toolchain_done=$SECONDS
 
-# The window program does not build for Windows yet: the package holds namfex-list.exe until then.
 cmake -S . -B build/windows-release -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNAMFEX_GUI=OFF \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DNAMFEX_WINDOWS_PACKAGE_DIR="$PWD/build/windows" >/dev/null
 cmake --build build/windows-release --target windows-package
 echo "Toolchain: $((toolchain_done - started)) s; build and package: $((SECONDS - toolchain_done)) s"

@@ -74,10 +74,10 @@ done < <(cd "$folder" && find . -type d | sort) >"$inputs/install.nsh"
   (cd "$folder" && find . -type f | sort) | sed 's|^\.|Delete "$INSTDIR|'
   (cd "$folder" && find . -mindepth 1 -type d | sort -r) | sed 's|^\.|RMDir "$INSTDIR|'
 } | sed 's|/|\\|g; s|$|"|' >"$inputs/uninstall.nsh"
-# Its icon is the program's, in its sizes; the picture beside its first and last page shows it on
-# the blue of the About window's banner.
+# Its icon is the program's; the picture beside its first and last page shows it on the blue of the
+# About window's banner.
 icons=$resources/icons/hicolor
-convert "$icons"/{16x16,24x24,32x32,48x48,64x64,256x256}/apps/namfex.png "$inputs/namfex.ico"
+cp "$resources/namfex.ico" "$inputs/namfex.ico"
 convert -size 164x314 'gradient:rgb(23,60,109)-rgb(69,148,205)' "$icons/128x128/apps/namfex.png" \
   -gravity north -geometry +0+48 -composite "BMP3:$inputs/side.bmp"
 

@@ -1,5 +1,7 @@
 #include "collect/collation.h"
 
+#include "platform/filesystem.h"
+
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
@@ -379,7 +381,7 @@ std::string NameCollator::environmentLocale()
         if (value && *value)
             return value;
     }
-    return "C";
+    return systemLocaleName();
 }
 
 bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const std::atomic<bool>* stop,
@@ -509,8 +511,7 @@ bool NameCollator::sort(std::vector<std::string_view>& names, int threads, const
             std::exception_ptr frontFailed;
             const auto mergeFront = [&] {
                 try {
-                    std::merge(a, a + i, b, b + (k - i), merged.get(),
-                               NameLess(parts[1].collator, names, order, stop));
+                    std::merge(a, a + i, b, b + (k - i), merged.get(), NameLess(parts[1].collator, names, order, stop));
                 } catch (...) {
                     frontFailed = std::current_exception();
                 }

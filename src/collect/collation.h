@@ -23,7 +23,8 @@ public:
     NameCollator(const NameCollator&) = delete;
     NameCollator& operator=(const NameCollator&) = delete;
 
-    // The collation locale of the environment: LC_ALL, else LC_COLLATE, else LANG.
+    // The collation locale of the environment: LC_ALL, else LC_COLLATE, else LANG, else the
+    // system's locale of the user (systemLocaleName).
     static std::string environmentLocale();
 
     // Sorts UTF-8 names in place. Names that compare equal keep their order. Long lists

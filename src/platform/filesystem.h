@@ -189,6 +189,10 @@ std::string workingFolder();
 // gives them, on Windows in UTF-8 (taken from the command line in UTF-16, whatever the code page).
 std::vector<std::string> commandArguments(int argc, char** argv);
 
+// The user's language and region for the order of names when the environment names none (no
+// LC_ALL, LC_COLLATE or LANG): on Windows the user's locale of the system ("de_DE"), elsewhere "C".
+std::string systemLocaleName();
+
 // Makes a stream write its bytes as they are: on Windows a stream of the C library would otherwise
 // turn every LF into CR LF. Elsewhere it does nothing.
 void setBinaryOutput(std::FILE* stream);

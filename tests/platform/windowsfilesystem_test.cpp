@@ -1,5 +1,6 @@
 // The Windows file system on a real tree in the temp folder: long paths, attributes, identities.
 
+#include "collect/collation.h"
 #include "collect/dropdata.h"
 #include "platform/filesystem.h"
 
@@ -210,6 +211,19 @@ TEST(WindowsFileSystemTest, DroppedPathsAndAddressesTakeTheCoreForm)
     const std::optional<std::vector<std::string>> dropped = FileListFromMimeData(drop, fs);
     ASSERT_TRUE(dropped);
     EXPECT_EQ(*dropped, (std::vector<std::string>{"/C:/Daten/Brief \xC3\x84.txt", "//server/Ablage/Brief.txt"}));
+}
+
+// Windows sets no LANG: the order of names follows the user's locale of the system, in ICU's
+// spelling ("de_DE", not "de-DE").
+TEST(WindowsFileSystemTest, WithoutLocaleVariablesTheUsersLocaleOrdersNames)
+{
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"})
+        ::_putenv_s(variable, ""); // an empty value removes the variable
+    const std::string locale = systemLocaleName();
+    EXPECT_EQ(NameCollator::environmentLocale(), locale);
+    ASSERT_GE(locale.size(), 2u);
+    EXPECT_EQ(locale.find('-'), std::string::npos) << locale;
+    EXPECT_NE(locale, "C"); // a user of Windows always has a locale
 }
 
 } // namespace

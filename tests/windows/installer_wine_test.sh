@@ -44,8 +44,8 @@ wine reg add "$settings" /v Probe /t REG_SZ /d behalten /f >/dev/null 2>&1
 
 if wine "$setup" /S; then ok "setup.exe /S"; else fail "setup.exe /S ended with status $?"; fi
 
-for file in namfex-list.exe Qt6Core.dll libstdc++-6.dll drop.WAV hilfe/index.html translations/qtbase_de.qm \
-  Uninstall.exe; do
+for file in namfex.exe namfex-list.exe Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll libstdc++-6.dll drop.WAV \
+  hilfe/index.html translations/qtbase_de.qm Uninstall.exe; do
   [ -f "$program/$file" ] || fail "not installed: $file"
 done
 # The installed folder is the portable folder, file for file, and the uninstaller.

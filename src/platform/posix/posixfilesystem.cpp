@@ -315,4 +315,9 @@ void setBinaryOutput(std::FILE* stream)
     (void)stream; // the streams of POSIX systems never change the bytes
 }
 
+std::string systemLocaleName()
+{
+    return "C";
+}
+
 } // namespace namfex

@@ -7,6 +7,7 @@
 
 #include "platform/filesystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
@@ -388,6 +389,19 @@ std::vector<std::string> commandArguments(int argc, char** argv)
 void setBinaryOutput(std::FILE* stream)
 {
     ::_setmode(::_fileno(stream), _O_BINARY);
+}
+
+std::string systemLocaleName()
+{
+    // "de-DE" as ICU writes it: "de_DE".
+    wchar_t name[LOCALE_NAME_MAX_LENGTH];
+    const int length = ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+    if (length <= 1)
+        return "C";
+    std::string locale;
+    appendNarrowed(locale, name, static_cast<std::size_t>(length - 1));
+    std::replace(locale.begin(), locale.end(), '-', '_');
+    return locale;
 }
 
 } // namespace namfex
