@@ -2,7 +2,7 @@
 // X clipboard shows it only while the program runs and with its line ends changed:
 //   clipboardtext            the text (CF_UNICODETEXT) as UTF-8, byte for byte, on standard output;
 //                            exit status 1 when the clipboard holds no text
-//   clipboardtext --formats  the names of the formats on offer, one a line
+//   clipboardtext --formats  the names of the formats on offer, one a line (LF)
 // Exit status 2 when the clipboard cannot be opened or the call is wrong.
 
 #include <windows.h>
@@ -85,7 +85,6 @@ int printText()
         ++length;
     const std::string bytes = toUtf8(text, static_cast<int>(length));
     GlobalUnlock(data);
-    _setmode(_fileno(stdout), _O_BINARY);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return 0;
 }
@@ -103,6 +102,8 @@ int main(int argc, char* argv[])
         std::fputs("clipboardtext: the clipboard cannot be opened\n", stderr);
         return 2;
     }
+    // Lines end in LF, and the text's own line ends are written as they are.
+    _setmode(_fileno(stdout), _O_BINARY);
     const int status = formats ? printFormats() : printText();
     CloseClipboard();
     return status;

@@ -65,9 +65,12 @@ windows() { "${runner[@]}" "$@"; }
 x_windows() { xdotool search --name "^$1\$" 2>/dev/null; }
 
 # --- The X desktop: Xvfb on a free display, openbox managing it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# The server reports its display number on a line once it takes clients; it does not reset when
+# its last client leaves, which would drop the next one connecting then.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
-wait_for grep -qs '[0-9]' "$work/display" || die "Xvfb did not report its display: $(cat "$work/xvfb.log")"
+reported() { [ -s "$work/display" ] && [ -z "$(tail -c 1 "$work/display")" ]; }
+wait_for reported || die "Xvfb did not report its display: $(cat "$work/xvfb.log")"
 DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 wait_for xprop -root >/dev/null 2>&1 || die "the X server on $DISPLAY takes no clients"
@@ -80,7 +83,8 @@ for attempt in 1 2 3; do
     pids+=("$manager")
     break
   fi
-  kill "$manager"
+  echo "openbox did not take the screen, started again: $(cat "$work/openbox.log")"
+  kill "$manager" 2>/dev/null
   wait "$manager" 2>/dev/null
   [ "$attempt" -lt 3 ] || die "openbox does not manage the screen: $(cat "$work/openbox.log")"
 done
@@ -204,4 +208,42 @@ else
   clipboard_differs "$work/dropped.expected" "the dropped tree"
 fi
 close_hint || die "no hint after the drop"
+# --- c. A second start hands its path over to the running window, whose next list has the shape
+# stored by then: with a size column, also offered as an HTML table.
+handed="$root/Fotos äö/Urlaub 2024"
+linux_list_of --columns size "$handed" >"$work/handed.expected"
+windows reg add "$key" /v ListColumns /d size /f >/dev/null || die "the list's columns cannot be stored"
+# Ends at once when it has handed over; a start that opened its own window is stopped.
+timeout -k 5 60 "${runner[@]}" "$namfex" "$(windows_path "$handed")" >"$work/second.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || die "the second start gave status $status: $(cat "$work/second.log")"
+if ! wait_for clipboard_is "$work/handed.expected"; then
+  clipboard_differs "$work/handed.expected" "the handed-over path"
+elif ! windows "$clipboardtext" --formats | grep -qx 'HTML Format'; then
+  echo "FAILED: no HTML table on the clipboard beside the list: $(windows "$clipboardtext" --formats)"
+  failed=1
+else
+  echo "ok: the handed-over path's list is on the clipboard, with its HTML table"
+fi
+close_hint || die "no hint after the hand-over"
+[ "$(x_windows 'Namfex!')" = "$main" ] || die "other windows than the first one: $(x_windows 'Namfex!')"
+
+# --- e. "Ende": the program ends, the list stays on the clipboard, the window's place is stored.
+xdotool windowactivate --sync "$main" key --clearmodifiers alt+e
+wait_for eval '! kill -0 "$namfex_pid" 2>/dev/null' || die "the program did not end after Alt+E"
+wait "$namfex_pid"
+status=$?
+unset 'pids[-1]'
+[ "$status" -eq 0 ] || die "the program ended with status $status: $(cat "$work/namfex.log")"
+if clipboard_is "$work/handed.expected"; then
+  echo "ok: the list stays on the clipboard after the program has ended"
+else
+  clipboard_differs "$work/handed.expected" "after the end"
+fi
+if [[ $(stored _Left) =~ ^[0-9]+$ && $(stored _Top) =~ ^[0-9]+$ ]]; then
+  echo "ok: the window's place is stored"
+else
+  echo "FAILED: the window's place is not stored: _Left \"$(stored _Left)\", _Top \"$(stored _Top)\""
+  failed=1
+fi
 exit "$failed"
