@@ -42,6 +42,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Takes ID off the list of processes to stop, once it has ended.
+forget() {
+  local kept=() id
+  for id in "${pids[@]}"; do
+    [ "$id" = "$1" ] || kept+=("$id")
+  done
+  pids=("${kept[@]}")
+}
 
 # Fails the test; the screen as it is then goes to OUTPUT_DIR.
 die() {
@@ -63,6 +71,10 @@ windows() { "${runner[@]}" "$@"; }
 
 # The X windows titled exactly TITLE, one id a line.
 x_windows() { xdotool search --name "^$1\$" 2>/dev/null; }
+# Whether the window ID is gone.
+gone() { ! x_windows 'Namfex!' | grep -qx "$1"; }
+# Whether the process ID has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # --- The X desktop: Xvfb on a free display, openbox managing it.
 # The server reports its display number on a line once it takes clients; it does not reset when
@@ -108,8 +120,9 @@ export LC_ALL=C.UTF-8 XDG_CONFIG_HOME=$work/config
 # The Linux list of PATH... with the stored options and the further switches given before them.
 linux_list_of() { "$linux_list" --options "$options" --hidden "$@" | to_windows_paths "$root"; }
 linux_list_of "${dragged[@]}" >"$work/dropped.expected"
-[ "$(grep -c $'\r$' "$work/dropped.expected")" -eq 7 ] && grep -q 'verborgen' "$work/dropped.expected" ||
+if [ "$(grep -c $'\r$' "$work/dropped.expected")" -ne 7 ] || ! grep -q 'verborgen' "$work/dropped.expected"; then
   die "the Linux list is not as the tree says: $(cat "$work/dropped.expected")"
+fi
 
 key='HKCU\Software\Quorvel Software\Namfex!'
 # The stored value NAME of the program, empty when there is none.
@@ -117,12 +130,14 @@ stored() {
   windows reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
     awk -v name="$1" '$1 == name && $2 == "REG_SZ" { sub(/^ *[^ ]+ +REG_SZ */, ""); print }'
 }
+stored_is() { [ "$(stored "$1")" = "$2" ]; }
 windows reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null ||
   die "Wine's Windows version cannot be set"
 windows reg delete "$key" /f >/dev/null 2>&1
 [ -z "$(stored Options)" ] || die "the program's registry key is still there"
-windows reg add "$key" /v Options /d "$options" /f >/dev/null &&
-  windows reg add "$key" /v ListHidden /d 1 /f >/dev/null || die "the options cannot be stored"
+for value in "Options $options" "ListHidden 1"; do
+  windows reg add "$key" /v "${value% *}" /d "${value#* }" /f >/dev/null || die "the options cannot be stored"
+done
 
 # The Windows clipboard's text equals FILE, byte for byte.
 clipboard_is() { cmp -s "$1" <(windows "$clipboardtext"); }
@@ -141,7 +156,7 @@ close_hint() {
   wait_for dialogs >/dev/null || return 1
   hint=$(dialogs | head -n 1)
   xdotool windowactivate --sync "$hint" key --clearmodifiers Return
-  wait_for eval '! x_windows "Namfex!" | grep -qx "$hint"'
+  wait_for gone "$hint"
 }
 
 # Drags PATH... from the Linux drag source onto the window's picture; prints what the window
@@ -191,8 +206,8 @@ echo "ok: the window shows its start hint (screenshot: $output/namfex_window_win
 # --- d. The start hint switched off with its check box and closed with OK, by their access keys
 # (Enter presses OK only while OK holds the focus): stored as this version.
 xdotool windowactivate --sync "$hint" key --clearmodifiers alt+h alt+o
-wait_for eval '[ "$(x_windows "Namfex!")" = "$main" ]' || die "the start hint did not close"
-if wait_for eval '[ "$(stored _SID100)" = "$version" ]'; then
+wait_for gone "$hint" || die "the start hint did not close"
+if wait_for stored_is _SID100 "$version"; then
   echo "ok: the start hint switched off is stored"
 else
   echo "FAILED: the start hint switched off is stored as \"$(stored _SID100)\", not \"$version\""
@@ -230,10 +245,10 @@ close_hint || die "no hint after the hand-over"
 
 # --- e. "Ende": the program ends, the list stays on the clipboard, the window's place is stored.
 xdotool windowactivate --sync "$main" key --clearmodifiers alt+e
-wait_for eval '! kill -0 "$namfex_pid" 2>/dev/null' || die "the program did not end after Alt+E"
+wait_for ended "$namfex_pid" || die "the program did not end after Alt+E"
 wait "$namfex_pid"
 status=$?
-unset 'pids[-1]'
+forget "-$namfex_pid"
 [ "$status" -eq 0 ] || die "the program ended with status $status: $(cat "$work/namfex.log")"
 if clipboard_is "$work/handed.expected"; then
   echo "ok: the list stays on the clipboard after the program has ended"

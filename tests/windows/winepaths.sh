@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Paths of this machine as Wine shows them to Windows programs: drive Z: is the root of the Linux
 # file system, so /tmp/a/b is Z:\tmp\a\b. Sourced by the tests that compare a Windows program
 # under Wine with its Linux build.
