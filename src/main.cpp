@@ -91,6 +91,7 @@ int printText(const QString& text)
 
 int main(int argc, char* argv[])
 {
+    UseStartingConsole();
     // The arguments are this program's alone: Qt sees none of them, so that an item named like
     // one of its own switches ("-reverse", "-style") stays an item.
     const CommandLine line = ReadWindowCommandLine(commandArguments(argc, argv), workingFolder(), systemFileSystem());

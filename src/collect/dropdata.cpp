@@ -16,13 +16,22 @@ namespace {
 std::optional<QByteArray> LocalFileBytes(const QByteArray& address)
 {
     const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("file") ||
-        !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+    if (!url.isValid() || url.scheme() != QLatin1String("file"))
         return std::nullopt;
+    const bool thisMachine = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+#ifdef _WIN32
+    // On Windows a file on a share of another machine ("\\server\share\a") is a file like any
+    // other: its address names the machine as its host, the core's path is "//server/share/a".
+    const QByteArray start = thisMachine ? QByteArray() : "//" + url.host(QUrl::FullyDecoded).toUtf8();
+#else
+    if (!thisMachine)
+        return std::nullopt;
+    const QByteArray start;
+#endif
     QByteArray raw = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (!raw.startsWith('/'))
         return std::nullopt;
-    return raw;
+    return start + raw;
 }
 
 // The path of one local file:// address; nothing for any other address.

@@ -37,11 +37,20 @@ bool isAscii(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Whether a byte stands for itself in a file:// address.
-bool keptInUri(unsigned char c)
+// Whether the byte at `at` of a path stands for itself in its file:// address; every other byte
+// is written "%XX". On Windows the drive's colon stands for itself ("file:///C:/a").
+bool keptInUri(std::string_view path, std::size_t at)
 {
+    const auto c = static_cast<unsigned char>(path[at]);
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~' || c == '/';
+           c == '_' || c == '~' || c == '/' || (BackslashNames && at == 2 && startsWithDrive(path));
+}
+
+// What a path's file:// address begins with. On Windows a share's path ("//server/share/a")
+// holds the server where an address has its host: "file://server/share/a".
+std::string_view uriStart(std::string_view path)
+{
+    return BackslashNames && path.starts_with("//") ? std::string_view("file:") : UriStart;
 }
 
 // Where the last component of a path begins.
@@ -362,9 +371,9 @@ std::size_t ResultList::writtenSize(std::string_view name) const
 {
     std::size_t size = name.size();
     if (m_shape.nameForm == ListShape::NameForm::Uri) {
-        size += UriStart.size();
-        for (const char c : name)
-            size += keptInUri(static_cast<unsigned char>(c)) ? 0 : 2;
+        size += uriStart(name).size();
+        for (std::size_t i = 0; i < name.size(); ++i)
+            size += keptInUri(name, i) ? 0 : 2;
     }
     if (m_shape.quote)
         size += 2 + static_cast<std::size_t>(std::count(name.begin(), name.end(), '"'));
@@ -386,10 +395,11 @@ void ResultList::appendName(std::string& out, std::string_view name) const
     if (m_shape.quote)
         out.push_back('"');
     if (m_shape.nameForm == ListShape::NameForm::Uri)
-        out.append(UriStart);
-    for (const char c : name) {
+        out.append(uriStart(name));
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (m_shape.nameForm == ListShape::NameForm::Uri && !keptInUri(byte)) {
+        if (m_shape.nameForm == ListShape::NameForm::Uri && !keptInUri(name, i)) {
             out.push_back('%');
             out.push_back(Hex[byte >> 4]);
             out.push_back(Hex[byte & 0xF]);

@@ -22,4 +22,9 @@ enum class DisplayProblem {
 // display answers.
 DisplayProblem FindDisplayProblem();
 
+// Lets a window program write its help and messages to the console it was started from. On
+// Windows a window program gets no console, nor, unless they were redirected, its starter's
+// output and error streams: those of a starting console are taken then. Elsewhere nothing to do.
+void UseStartingConsole();
+
 } // namespace namfex

@@ -12,6 +12,7 @@
 #   namfex.svg          -> icons/hicolor/NxN/apps/namfex.png (24 ... 256),
 #                          hilfe/namfex.png
 #   namfex-16.svg       -> icons/hicolor/16x16/apps/namfex.png (pixel-tuned small variant)
+#   those PNGs          -> namfex.ico (the Windows program's icon: 16 ... 256, PNG entries)
 #   banner_about.svg    -> banner_about.png    (126 x 601)
 #   banner_options.svg  -> banner_options.png  (177 x 33)
 #   hand.xpm            -> hand.png            (32 x 32 mouse cursor)
@@ -45,6 +46,7 @@ check() {
         expect_transparent_corner "$f"
     done
     expect_png hilfe/namfex.png 48 48
+    [ -f namfex.ico ] || fail "namfex.ico fehlt"
     expect_png banner_about.png 126 601
     expect_png banner_options.png 177 33
     expect_png hand.png 32 32
@@ -93,6 +95,21 @@ for s in $SIZES; do
 done
 mkdir -p hilfe
 cp icons/hicolor/48x48/apps/namfex.png hilfe/namfex.png
+
+# An icon file holds a directory of its images; each image here is one of the PNGs as it is.
+python3 - $SIZES <<'PY'
+import struct, sys
+sizes = [int(s) for s in sys.argv[1:]]
+images = [open(f"icons/hicolor/{s}x{s}/apps/namfex.png", "rb").read() for s in sizes]
+offset = 6 + 16 * len(images)
+directory = b""
+for size, data in zip(sizes, images):
+    side = 0 if size >= 256 else size  # 0 stands for 256
+    directory += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
+    offset += len(data)
+with open("namfex.ico", "wb") as ico:
+    ico.write(struct.pack("<HHH", 0, 1, len(images)) + directory + b"".join(images))
+PY
 
 # --- banners -------------------------------------------------------------
 rsvg-convert -w 126 -h 601 banner_about.svg -o banner_about.png

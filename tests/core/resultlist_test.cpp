@@ -62,25 +62,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 #ifdef _WIN32
-// The core's paths carry the drive as their first part; the list shows them as Windows writes
-// them.
-TEST(ResultListTest, ShowsPathsWithADriveAsWindowsWritesThem)
+// The core's paths carry the drive as their first part, or "//" and the server for a share of
+// another machine; the list shows them as Windows writes them, and their addresses as Windows
+// reads them (the drive's colon as it is, the server as the host).
+TEST(ResultListTest, ShowsPathsWithADriveOrOnAShareAsWindowsWritesThem)
 {
     const struct
     {
+        const char* path;
         const char* shape;
         const char* expected;
     } cases[] = {
-        {"", "C:\\Daten\\Brief.txt\r\n"},
-        {"quote", "\"C:\\Daten\\Brief.txt\"\r\n"},
+        {"/C:/Daten/Brief.txt", "", "C:\\Daten\\Brief.txt\r\n"},
+        {"/C:/Daten/Brief.txt", "quote", "\"C:\\Daten\\Brief.txt\"\r\n"},
+        {"/C:/Daten/Brief Ä.txt", "uri", "file:///C:/Daten/Brief%20%C3%84.txt\r\n"},
+        {"//server/Ablage/Brief.txt", "", "\\\\server\\Ablage\\Brief.txt\r\n"},
+        {"//server/Ablage/Brief.txt", "uri", "file://server/Ablage/Brief.txt\r\n"},
+        {"/C:/a:b", "uri", "file:///C:/a%3Ab\r\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.shape);
+        SCOPED_TRACE(std::string(c.path) + " " + c.shape);
         ListShape shape;
         shape.quote = std::string_view(c.shape) == "quote";
+        if (std::string_view(c.shape) == "uri")
+            shape.nameForm = ListShape::NameForm::Uri;
         ResultList list(test::OptionsFrom("00100001000000"), "C");
         list.setShape(shape);
-        list.AddToList("/C:/Daten/Brief.txt");
+        list.AddToList(c.path);
         EXPECT_EQ(list.Gather(), c.expected);
     }
 }

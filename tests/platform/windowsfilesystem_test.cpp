@@ -1,7 +1,9 @@
 // The Windows file system on a real tree in the temp folder: long paths, attributes, identities.
 
+#include "collect/dropdata.h"
 #include "platform/filesystem.h"
 
+#include <QMimeData>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
@@ -178,6 +180,36 @@ TEST(WindowsFileSystemTest, WorkingFolderAndResolvedPathsAreInTheCoreForm)
     EXPECT_EQ(folder[0], '/');
     EXPECT_EQ(folder[2], ':');
     EXPECT_EQ(folder.find('\\'), std::string::npos);
+}
+
+// Paths reach the program as Windows writes them (arguments, "Senden an") or as addresses (a
+// drop from Explorer): drives, relative paths and shares of other machines all end in the core's
+// form.
+TEST(WindowsFileSystemTest, DroppedPathsAndAddressesTakeTheCoreForm)
+{
+    FileSystem& fs = systemFileSystem();
+    const struct
+    {
+        const char* argument;
+        const char* path;
+    } arguments[] = {
+        {"C:\\Daten\\.\\Brief.txt", "/C:/Daten/Brief.txt"},
+        {"c:/Daten/", "/c:/Daten"},
+        {"Unterordner\\Brief.txt", "/C:/Arbeit/Unterordner/Brief.txt"},
+        {"\\\\server\\Ablage\\Brief.txt", "//server/Ablage/Brief.txt"},
+        {"//server/Ablage/", "//server/Ablage"},
+    };
+    for (const auto& c : arguments) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(DroppedPath(c.argument, "/C:/Arbeit", fs), c.path);
+    }
+
+    QMimeData drop;
+    drop.setData(QStringLiteral("text/uri-list"),
+                 "file:///C:/Daten/Brief%20%C3%84.txt\r\nfile://server/Ablage/Brief.txt\r\n");
+    const std::optional<std::vector<std::string>> dropped = FileListFromMimeData(drop, fs);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(*dropped, (std::vector<std::string>{"/C:/Daten/Brief \xC3\x84.txt", "//server/Ablage/Brief.txt"}));
 }
 
 } // namespace

@@ -44,9 +44,10 @@ bool isDriveLetter(wchar_t c)
 }
 
 // The native path for a path of the core: "/C:/a/b" and "C:/a/b" become "C:\a\b", a drive alone
-// its root "C:\". A path as long as the system's classic limit (260 characters) or longer gets
-// the "\\?\" prefix that lifts it; such a path must be absolute and free of "." and "..", which
-// the core's paths are.
+// its root "C:\", a share's "//server/share/a" becomes "\\server\share\a". A path as long as the
+// system's classic limit (260 characters) or longer gets the "\\?\" prefix that lifts it
+// ("\\?\UNC\" for a share's); such a path must be absolute and free of "." and "..", which the
+// core's paths are.
 std::wstring nativePath(std::string_view path)
 {
     std::wstring wide = widened(path);
@@ -60,15 +61,22 @@ std::wstring nativePath(std::string_view path)
         wide += L'\\';
     if (wide.size() >= MAX_PATH && isDriveLetter(wide[0]) && wide[1] == L':')
         return std::wstring(LR"(\\?\)").append(wide);
+    if (wide.size() >= MAX_PATH && wide.starts_with(LR"(\\)") && !wide.starts_with(LR"(\\?\)"))
+        return std::wstring(LR"(\\?\UNC\)").append(wide, 2);
     return wide;
 }
 
-// The core's form of a native path ("C:\a" becomes "/C:/a"); the "\\?\" prefix is dropped.
+// The core's form of a native path ("C:\a" becomes "/C:/a", "\\server\share" "//server/share");
+// the "\\?\" prefix is dropped.
 std::string corePath(std::wstring_view native)
 {
-    if (native.starts_with(LR"(\\?\)"))
-        native.remove_prefix(4);
     std::string path;
+    if (native.starts_with(LR"(\\?\UNC\)")) {
+        native.remove_prefix(8);
+        path = "//";
+    } else if (native.starts_with(LR"(\\?\)")) {
+        native.remove_prefix(4);
+    }
     if (native.size() >= 2 && isDriveLetter(native[0]) && native[1] == L':')
         path.push_back('/');
     appendNarrowed(path, native.data(), native.size());
@@ -244,9 +252,6 @@ public:
             }
             resolved.resize(length); // too small: the length asked for, its terminator included
         }
-        // Only paths on a drive have a form in the core; a network share's has none yet.
-        if (resolved.starts_with(LR"(\\?\UNC\)"))
-            return std::nullopt;
         return corePath(resolved);
     }
 

@@ -32,4 +32,6 @@ DisplayProblem FindDisplayProblem()
     return XDisplayReachable() ? DisplayProblem::None : DisplayProblem::Unreachable;
 }
 
+void UseStartingConsole() {}
+
 } // namespace namfex
