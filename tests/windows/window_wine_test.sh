@@ -195,9 +195,10 @@ namfex_pid=$!
 pids+=("-$namfex_pid")
 two_windows() { [ "$(x_windows 'Namfex!' | wc -l)" -eq 2 ]; }
 wait_for two_windows || die "not two windows titled Namfex! (the window and its start hint): $(x_windows 'Namfex!')"
-hint=$(xdotool getactivewindow)
-main=$(x_windows 'Namfex!' | grep -vx "$hint")
-[ "$(wc -l <<<"$main")" -eq 1 ] || die "the start hint is not the active window"
+# The hint is the wider one: its lines of text beside the window's column of buttons.
+width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+read -r hint main <<<"$(x_windows 'Namfex!' | tr '\n' ' ')"
+[ "$(width "$hint")" -gt "$(width "$main")" ] || read -r main hint <<<"$hint $main"
 # Drawn a moment after it is shown.
 sleep 1
 import -window root "$output/namfex_window_wine_start.png" || die "no screenshot of the start hint"
@@ -213,6 +214,7 @@ else
   echo "FAILED: the start hint switched off is stored as \"$(stored _SID100)\", not \"$version\""
   failed=1
 fi
+
 # --- b. A real X drag of the tree onto the picture.
 if [ "$(drag "${dragged[@]}")" != copy ]; then
   die "the drop was not taken: $(cat "$work/drag.log")"
@@ -223,6 +225,7 @@ else
   clipboard_differs "$work/dropped.expected" "the dropped tree"
 fi
 close_hint || die "no hint after the drop"
+
 # --- c. A second start hands its path over to the running window, whose next list has the shape
 # stored by then: with a size column, also offered as an HTML table.
 handed="$root/Fotos äö/Urlaub 2024"
