@@ -22,10 +22,11 @@ package_pkgs=(dpkg-dev file lintian)
 file_manager_pkgs=(dolphin nemo)
 # Cross-building for Windows (posix threads, for std::thread) and running the result under Wine;
 # dpkg-dev unpacks the Debian source packages of Qt, ICU and GoogleTest, the Qt tools of the system
-# serve as host tools for the cross-built Qt.
+# serve as host tools for the cross-built Qt. The window program's test under Wine starts its own
+# X server and window manager, drives them with xdotool and takes a screenshot with ImageMagick.
 windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
               mingw-w64-x86-64-dev wine wine64 nsis dpkg-dev make perl python3 qt6-base-dev-tools
-              xvfb imagemagick)
+              xvfb x11-utils openbox xdotool imagemagick)
 
 want=("${build_pkgs[@]}" "${run_pkgs[@]}")
 for arg in "$@"; do

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the core, namfex-list and the core tests for Windows with the toolchain of
-# scripts/windows-toolchain.sh, and runs the tests under Wine, in a Wine folder of their own
-# (build/windows/wine). Without that toolchain it says so and does nothing else.
+# Builds Namfex! (the window program, namfex-list) and the core tests for Windows with the
+# toolchain of scripts/windows-toolchain.sh, and runs the tests under Wine, in a Wine folder of
+# their own (build/windows/wine). Without that toolchain it says so and does nothing else.
 #   scripts/windows-test.sh [LINUX_NAMFEX_LIST]
-# namfex-list for Windows is compared with namfex-list for Linux: the one given, else one built
-# here in build/windows-host.
+# namfex-list for Windows is compared with namfex-list for Linux, and the window is dragged onto
+# from the drag source of the same Linux build (tests/namfex_dragsource beside its src/): the
+# ones of the build whose namfex-list is given, else ones built here in build/windows-host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,11 +18,18 @@ started=$SECONDS
 
 linux_list=${1:-}
 if [ -z "$linux_list" ]; then
-  cmake -S . -B build/windows-host -G Ninja -DNAMFEX_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-  cmake --build build/windows-host -j "$jobs" --target namfex-list
+  cmake -S . -B build/windows-host -G Ninja -DNAMFEX_GUI=ON -DBUILD_TESTING=ON >/dev/null
+  cmake --build build/windows-host -j "$jobs" --target namfex-list namfex_dragsource
   linux_list=build/windows-host/src/namfex-list
 fi
 linux_list=$(realpath "$linux_list")
+linux_dragsource=$(dirname "$linux_list")/../tests/namfex_dragsource
+if [ -x "$linux_dragsource" ]; then
+  linux_dragsource=$(realpath "$linux_dragsource")
+else
+  echo "The window test under Wine is left out: no $linux_dragsource (a Linux build with NAMFEX_GUI=ON has it)."
+  linux_dragsource=
+fi
 
 # The tests, and the build (it lists the tests of each test program by running it), run in a
 # 64-bit Wine folder of our own, with one Wine server kept for the whole run.
@@ -34,7 +42,8 @@ trap 'wineserver -k || true' EXIT
 wine wineboot --init >/dev/null 2>&1
 
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_PREFIX_PATH="$prefix" \
-  -DNAMFEX_GUI=OFF -DNAMFEX_WERROR=ON -DNAMFEX_LINUX_LIST="$linux_list" >/dev/null
+  -DNAMFEX_GUI=ON -DNAMFEX_WERROR=ON -DNAMFEX_LINUX_LIST="$linux_list" -DNAMFEX_LINUX_DRAGSOURCE="$linux_dragsource" \
+  >/dev/null
 cmake --build build/windows -j "$jobs"
 built=$SECONDS
 

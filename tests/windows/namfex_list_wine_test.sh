@@ -13,6 +13,8 @@ linux_list=$2
 shift 2
 runner=("$@")
 [ ${#runner[@]} -gt 0 ] || runner=(wine)
+# shellcheck source=winepaths.sh
+source "$(dirname "$0")/winepaths.sh"
 
 root=$(mktemp -d)
 trap 'chmod -R u+w "$root"; rm -rf "$root"' EXIT
@@ -47,9 +49,9 @@ cases=(
 failed=0
 for options in "${cases[@]}"; do
   # shellcheck disable=SC2086 # the options are words
-  expected=$("$linux_list" $options "$root/Fotos äö" | sed "s|$root|Z:$root|g; s|/|\\\\|g")
+  expected=$("$linux_list" $options "$root/Fotos äö" | to_windows_paths "$root")
   # shellcheck disable=SC2086
-  actual=$("${runner[@]}" "$windows_list" $options "Z:${root//\//\\}\\Fotos äö")
+  actual=$("${runner[@]}" "$windows_list" $options "$(windows_path "$root/Fotos äö")")
   # Every case lists something; with --hidden the hidden file, without it not.
   [[ $options == *--hidden* ]] && want=1 || want=0
   if [ -z "$expected" ] || [ "$(grep -c verborgen <<<"$expected")" -ne "$want" ]; then
@@ -70,7 +72,7 @@ for options in "${cases[@]}"; do
   fi
 done
 # Windows has no clipboard holder yet: --copy says so and lists nothing.
-message=$("${runner[@]}" "$windows_list" --copy "Z:${root//\//\\}" 2>&1 >/dev/null)
+message=$("${runner[@]}" "$windows_list" --copy "$(windows_path "$root")" 2>&1 >/dev/null)
 status=$?
 if [ "$status" -eq 2 ] && [[ $message == *"noch nicht in die Zwischenablage"* ]]; then
   echo "ok: --copy is not available"
