@@ -35,7 +35,7 @@ fi
 # 64-bit Wine folder of our own, with one Wine server kept for the whole run.
 export WINEPREFIX=$PWD/build/windows/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p 2>/dev/null || true # one left running in this folder (a run stopped midway) serves as well
 trap 'wineserver -k || true' EXIT
 # Wine's own services start with the first program and stay as long as the server: started here,
 # they hold no output pipe of a test, whose reader would otherwise wait for them to end.

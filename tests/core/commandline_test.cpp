@@ -109,6 +109,10 @@ TEST(CommandLineTest, ReadsSwitchesAndItems)
          {},
          {"/tmp/a b", "/tmp/über", "/caf?"},
          ""},
+#ifdef _WIN32
+        // On Windows a file on another machine's share is a file like any other.
+        {"another host", true, {"/a", "file://server/x"}, Request::Run, {}, {"/a", "//server/x"}, ""},
+#else
         {"another host",
          true,
          {"/a", "file://server/x"},
@@ -116,6 +120,7 @@ TEST(CommandLineTest, ReadsSwitchesAndItems)
          {},
          {},
          Refused + "„file://server/x“ ist keine lokale Datei."},
+#endif
         {"the trash, decoded",
          false,
          {"trash:///a%20b%C3%A4.txt"},

@@ -133,6 +133,10 @@ stored() {
 stored_is() { [ "$(stored "$1")" = "$2" ]; }
 windows reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null ||
   die "Wine's Windows version cannot be set"
+# Wine has no Arial, the font of the options dialog; Liberation Sans has its measures, so that the
+# dialog shows as it does on Windows.
+windows reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f >/dev/null ||
+  die "Wine's font replacements cannot be set"
 windows reg delete "$key" /f >/dev/null 2>&1
 [ -z "$(stored Options)" ] || die "the program's registry key is still there"
 for value in "Options $options" "ListHidden 1"; do
