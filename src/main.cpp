@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/filesystem.h"
 #include "platform/instancechannel.h"
+#include "platform/lastingclipboard.h"
 #include "platform/presetmenus.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/question.h"
@@ -181,7 +182,11 @@ int main(int argc, char* argv[])
     }
 
     OptionSet options;
-    QtClipboardSink clipboard;
+    // Where the system keeps the clipboard itself the list goes there as it is; elsewhere through
+    // Qt, and the keeper below keeps it after the end.
+    std::unique_ptr<ClipboardSink> clipboard = LastingClipboard();
+    if (!clipboard)
+        clipboard = std::make_unique<QtClipboardSink>();
     QtMessageSink messages(ProductName());
     const std::unique_ptr<SoundPlayer> sound = SystemSoundPlayer(ProductName());
     QtSystemBeep beep;
@@ -189,7 +194,7 @@ int main(int argc, char* argv[])
 
     // The file managers' entries follow the presets, also after the settings were edited by hand.
     UpdatePresetMenus(PresetNames(settings));
-    MainWindow window(MainWindowServices{options, settings, systemFileSystem(), clipboard, messages, *sound, beep,
+    MainWindow window(MainWindowServices{options, settings, systemFileSystem(), *clipboard, messages, *sound, beep,
                                          dialogs, NameCollator::environmentLocale()});
     messages.setParentWindow(&window);
     DesktopOpener opener;

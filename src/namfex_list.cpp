@@ -12,6 +12,7 @@
 #include "options/shapestore.h"
 #include "platform/clipboardholder.h"
 #include "platform/filesystem.h"
+#include "platform/lastingclipboard.h"
 #include "platform/services.h"
 #include "platform/usersettings.h"
 
@@ -272,14 +273,12 @@ int run(int argc, char** argv)
     if (paths.empty())
         return usageError(NoPathMessage());
 
-    // With --copy the list goes to the clipboard holder, which keeps it on the clipboard after
-    // this program has ended. Without a display or the holder there is no point in walking.
+    // With --copy the list goes to the system's clipboard where that keeps it after this program
+    // has ended (Windows), else to the clipboard holder, which keeps it on the clipboard. Without
+    // a display or the holder there is no point in walking.
+    std::unique_ptr<ClipboardSink> lasting = copy ? LastingClipboard() : nullptr;
     std::string holder;
-    if (copy) {
-        if (!HolderSupported()) {
-            StderrMessages::printError(CopyUnsupportedMessage());
-            return 2;
-        }
+    if (copy && !lasting) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             StderrMessages::printError(NoDisplayForCopyMessage());
             return 2;
@@ -308,8 +307,8 @@ int run(int argc, char** argv)
     HolderSink holderSink(holderText);
     StderrMessages messages;
     NoYield yield;
-    DropProcessor processor(options, systemFileSystem(), copy ? static_cast<ClipboardSink&>(holderSink) : output,
-                            messages, yield, NameCollator::environmentLocale());
+    ClipboardSink& sink = !copy ? static_cast<ClipboardSink&>(output) : lasting ? *lasting : holderSink;
+    DropProcessor processor(options, systemFileSystem(), sink, messages, yield, NameCollator::environmentLocale());
     processor.setShape(*shape);
     const DropOutcome outcome = processor.CollectDroppedNames(paths);
     if (outcome.outOfMemory) {
@@ -332,7 +331,9 @@ int run(int argc, char** argv)
         StderrMessages::printError(NoNamesMessage());
         return 1;
     }
-    if (copy && listMade) {
+    if (copy && listMade && lasting) {
+        StderrMessages::printError(CopiedMessage(outcome.names));
+    } else if (copy && listMade) {
         const HolderStarted started = StartClipboardHolder(holder, holderText, HolderAnswerMs);
         switch (started.result) {
         case HolderStart::Serving:

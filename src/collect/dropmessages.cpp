@@ -229,12 +229,6 @@ QString NoDisplayForCopyMessage()
                           "gestellt werden.");
 }
 
-QString CopyUnsupportedMessage()
-{
-    return QStringLiteral("Auf diesem System kann namfex-list die Liste noch nicht in die Zwischenablage stellen "
-                          "(--copy).");
-}
-
 QString HolderMissingMessage()
 {
     return QStringLiteral("Das Hilfsprogramm %1 fehlt oder ist nicht ausführbar: Die Liste kann nicht in die "

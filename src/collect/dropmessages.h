@@ -108,10 +108,6 @@ QString OutputNotWrittenMessage(int code);
 // konnte nicht zusammengestellt werden."
 QString ListNotWrittenLine(const Failure& failure, bool forHolder);
 
-// namfex-list --copy where the system has no clipboard holder: "Auf diesem System kann
-// namfex-list die Liste noch nicht in die Zwischenablage stellen (--copy)."
-QString CopyUnsupportedMessage();
-
 // namfex-list --copy: "Keine X-Anzeige erreichbar (DISPLAY): Die Liste kann nicht in die
 // Zwischenablage gestellt werden."
 QString NoDisplayForCopyMessage();

@@ -100,9 +100,6 @@ HolderStarted StartClipboardHolder(const std::string& program, const HolderText&
 // next to the other programs. Empty when neither exists.
 std::string FindClipboardHolder(const std::string& folder, const std::string& installedRelative);
 
-// Whether this system has the clipboard holder at all (Windows does not yet).
-bool HolderSupported();
-
 // The folder of the running executable, without a trailing separator.
 std::string ExecutableFolder();
 

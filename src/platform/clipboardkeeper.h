@@ -18,8 +18,7 @@ class TransferWatch;
 // Otherwise, and for lists larger than managers have been seen to keep, the list goes to the
 // clipboard holder (clipboardholder.h). A paste still under way (an incremental transfer) is
 // served to its end first. A table of the list offered beside it goes along. Without X11
-// (headless tests) it does nothing. On Windows the system keeps what the program placed on the
-// clipboard once the program has handed its data over.
+// (headless tests) it does nothing. On Windows the system keeps the clipboard's content itself.
 class ClipboardKeeper
 {
 public:

@@ -3,6 +3,8 @@
 //   clipboardtext            the text (CF_UNICODETEXT) as UTF-8, byte for byte, on standard output;
 //                            exit status 1 when the clipboard holds no text
 //   clipboardtext --formats  the names of the formats on offer, one a line (LF)
+//   clipboardtext --html     the "HTML Format" as it is (its header and document, UTF-8);
+//                            exit status 1 when the clipboard holds none
 // Exit status 2 when the clipboard cannot be opened or the call is wrong.
 
 #include <windows.h>
@@ -70,6 +72,21 @@ int printFormats()
     return 0;
 }
 
+int printHtml()
+{
+    HANDLE data = GetClipboardData(RegisterClipboardFormatW(L"HTML Format"));
+    const auto* html = data ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    if (!html)
+        return 1;
+    const std::size_t capacity = GlobalSize(data);
+    std::size_t length = 0;
+    while (length < capacity && html[length] != '\0')
+        ++length;
+    std::fwrite(html, 1, length, stdout);
+    GlobalUnlock(data);
+    return 0;
+}
+
 int printText()
 {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
@@ -93,9 +110,9 @@ int printText()
 
 int main(int argc, char* argv[])
 {
-    const bool formats = argc == 2 && std::strcmp(argv[1], "--formats") == 0;
-    if (argc > 2 || (argc == 2 && !formats)) {
-        std::fputs("Aufruf: clipboardtext [--formats]\n", stderr);
+    const std::string what = argc == 2 ? argv[1] : "";
+    if (argc > 2 || !(what.empty() || what == "--formats" || what == "--html")) {
+        std::fputs("Aufruf: clipboardtext [--formats|--html]\n", stderr);
         return 2;
     }
     if (!openClipboard()) {
@@ -104,7 +121,7 @@ int main(int argc, char* argv[])
     }
     // Lines end in LF, and the text's own line ends are written as they are.
     _setmode(_fileno(stdout), _O_BINARY);
-    const int status = formats ? printFormats() : printText();
+    const int status = what == "--formats" ? printFormats() : what == "--html" ? printHtml() : printText();
     CloseClipboard();
     return status;
 }

@@ -71,13 +71,4 @@ for options in "${cases[@]}"; do
     failed=1
   fi
 done
-# Windows has no clipboard holder yet: --copy says so and lists nothing.
-message=$("${runner[@]}" "$windows_list" --copy "$(windows_path "$root")" 2>&1 >/dev/null)
-status=$?
-if [ "$status" -eq 2 ] && [[ $message == *"noch nicht in die Zwischenablage"* ]]; then
-  echo "ok: --copy is not available"
-else
-  echo "FAILED: --copy gave status $status and: $message"
-  failed=1
-fi
 exit "$failed"

@@ -8,7 +8,8 @@
 #      puts that path's list on the clipboard, in the shape stored at that moment;
 #   d. what is changed in the window (the start hint switched off) is stored in the registry, and
 #      so is the window's place when it ends;
-#   e. after "Ende" the clipboard still holds the last list.
+#   e. after "Ende" the clipboard still holds the last list;
+#   f. namfex-list --copy puts its list on the clipboard, as namfex-list writes it.
 #   window_wine_test.sh NAMFEX_EXE CLIPBOARDTEXT_EXE LINUX_NAMFEX_LIST LINUX_DRAGSOURCE VERSION OUTPUT_DIR [RUNNER...]
 # RUNNER is the command that runs a Windows program here (default: wine); Wine's folder comes
 # from the environment (WINEPREFIX). VERSION is the program's version, the mark of a hint switched
@@ -147,9 +148,23 @@ done
 clipboard_is() { cmp -s "$1" <(windows "$clipboardtext"); }
 # Says how the clipboard's text differs from FILE.
 clipboard_differs() {
-  echo "FAILED: $2: the clipboard's text is not the Linux list"
+  echo "FAILED: $2: the clipboard's text is not the list expected"
   diff <(od -c "$1") <(windows "$clipboardtext" | od -c) | head -20
   failed=1
+}
+
+# The clipboard holds an "HTML Format" whose header's offsets lead to the document, its end, and the
+# table between the marks of the part to paste.
+html_well_formed() {
+  local html=$work/clipboard.html start end from to
+  windows "$clipboardtext" --html >"$html" || return 1
+  offset() { tr -d '\r' <"$html" | sed -n "s/^$1:0*\([0-9]\)/\1/p"; }
+  start=$(offset StartHTML) end=$(offset EndHTML) from=$(offset StartFragment) to=$(offset EndFragment)
+  [ -n "$start" ] && [ -n "$end" ] && [ -n "$from" ] && [ -n "$to" ] || return 1
+  bytes() { tail -c +$(($1 + 1)) "$html" | head -c $(($2 - $1)); }
+  [ "$(bytes "$start" $((start + 6)))" = "<html>" ] && [ "$(wc -c <"$html")" -eq "$end" ] &&
+    [ "$(bytes $((from - 20)) "$from")" = "<!--StartFragment-->" ] &&
+    [[ $(bytes "$from" "$to") == "<table>"*"</table>" ]]
 }
 
 # The windows titled "Namfex!" besides the main window: hints and message boxes.
@@ -231,18 +246,21 @@ fi
 close_hint || die "no hint after the drop"
 
 # --- c. A second start hands its path over to the running window, whose next list has the shape
-# stored by then: with a size column, also offered as an HTML table.
+# stored by then: with a size column and LF after every line (as it is: no CR put before it),
+# also offered as an HTML table.
 handed="$root/Fotos äö/Urlaub 2024"
-linux_list_of --columns size "$handed" >"$work/handed.expected"
-windows reg add "$key" /v ListColumns /d size /f >/dev/null || die "the list's columns cannot be stored"
+linux_list_of --columns size --lf "$handed" >"$work/handed.expected"
+for value in "ListColumns size" "ListLineFeed 1"; do
+  windows reg add "$key" /v "${value% *}" /d "${value#* }" /f >/dev/null || die "the list's shape cannot be stored"
+done
 # Ends at once when it has handed over; a start that opened its own window is stopped.
 timeout -k 5 60 "${runner[@]}" "$namfex" "$(windows_path "$handed")" >"$work/second.log" 2>&1
 status=$?
 [ "$status" -eq 0 ] || die "the second start gave status $status: $(cat "$work/second.log")"
 if ! wait_for clipboard_is "$work/handed.expected"; then
   clipboard_differs "$work/handed.expected" "the handed-over path"
-elif ! windows "$clipboardtext" --formats | grep -qx 'HTML Format'; then
-  echo "FAILED: no HTML table on the clipboard beside the list: $(windows "$clipboardtext" --formats)"
+elif ! html_well_formed; then
+  echo "FAILED: no well-formed HTML table on the clipboard beside the list: $(windows "$clipboardtext" --formats)"
   failed=1
 else
   echo "ok: the handed-over path's list is on the clipboard, with its HTML table"
@@ -267,5 +285,21 @@ if [[ $(stored _Left) =~ ^[0-9]+$ && $(stored _Top) =~ ^[0-9]+$ ]]; then
 else
   echo "FAILED: the window's place is not stored: _Left \"$(stored _Left)\", _Top \"$(stored _Top)\""
   failed=1
+fi
+# --- f. namfex-list --copy puts its list on the clipboard itself, as it is, with its table.
+list_exe=$(dirname "$namfex")/namfex-list.exe
+copied=("$(windows_path "$root/Übersicht.txt")" "$(windows_path "$root/Fotos äö")")
+(cd "$work" && windows "$list_exe" --options "$options" --lf --columns modified "${copied[@]}") >"$work/copied.expected"
+if ! (cd "$work" && windows "$list_exe" --options "$options" --lf --columns modified --copy "${copied[@]}") \
+  >"$work/copy.log" 2>&1; then
+  echo "FAILED: namfex-list --copy: $(cat "$work/copy.log")"
+  failed=1
+elif ! clipboard_is "$work/copied.expected"; then
+  clipboard_differs "$work/copied.expected" "namfex-list --copy"
+elif ! html_well_formed; then
+  echo "FAILED: namfex-list --copy put no well-formed HTML table beside the list"
+  failed=1
+else
+  echo "ok: namfex-list --copy puts its list and table on the clipboard"
 fi
 exit "$failed"

@@ -1,4 +1,5 @@
 #include "platform/clipboardholder.h"
+#include "platform/lastingclipboard.h"
 
 #include <cerrno>
 #include <chrono>
@@ -171,9 +172,9 @@ std::string FindClipboardHolder(const std::string& folder, const std::string& in
     return {};
 }
 
-bool HolderSupported()
+std::unique_ptr<ClipboardSink> LastingClipboard()
 {
-    return true;
+    return nullptr; // an X11 clipboard lasts only as long as the program that serves it
 }
 
 std::string ExecutableFolder()

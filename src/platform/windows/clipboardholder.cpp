@@ -1,7 +1,6 @@
 // Windows keeps a text on the clipboard after the program that placed it has ended, so the
-// clipboard holder has no part there; placing the list on the clipboard belongs to the window
-// program's clipboard service, which the Windows build does not have yet. Until then there is
-// no holder: a request for one finds none and says so.
+// clipboard holder has no part there: the list goes to the system's clipboard directly
+// (lastingclipboard.h). A request for a holder finds none and says so.
 
 #include "platform/clipboardholder.h"
 
@@ -38,11 +37,6 @@ std::string FindClipboardHolder(const std::string& folder, const std::string& in
     (void)folder;
     (void)installedRelative;
     return {};
-}
-
-bool HolderSupported()
-{
-    return false;
 }
 
 // Only the search for the holder asks for the folder.
