@@ -84,5 +84,7 @@ Section Uninstall
 
   Delete "$SMPROGRAMS\${NAME}.lnk"
   Delete "$SENDTO\${NAME}.lnk"
+  ; The entries the program made for its presets ("Namfex! (Vorlage NAME).lnk").
+  Delete "$SENDTO\${NAME} (Vorlage *).lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

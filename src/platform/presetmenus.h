@@ -12,8 +12,13 @@ namespace namfex {
 //   nemo/actions/namfex-preset-<digest>.nemo_action  Nemo: one file per preset, named by a
 //                                                     digest of the preset's name.
 // Every file whose name begins with "namfex-preset" in those two folders is this program's.
+// On Windows: Explorer's "Senden an" entries, a shortcut "Namfex! (Vorlage NAME).lnk" per preset
+// in the user's Send To folder (the data folder there), which runs this program with
+// "--preset NAME" and the items sent; every shortcut there whose name begins with
+// "Namfex! (Vorlage " is this program's. Characters no file name may hold show as "_" in it.
 
-// The folder the file managers read the user's entries from: $XDG_DATA_HOME, else ~/.local/share.
+// The folder the file managers read the user's entries from: $XDG_DATA_HOME, else ~/.local/share;
+// on Windows the user's Send To folder.
 QString DefaultDataHome();
 
 // What UpdatePresetMenus did.

@@ -99,6 +99,11 @@ else
   fail "the installed namfex-list.exe ended with status $status (a DLL missing?) and listed: $(od -c "$work/listed")"
 fi
 
+# An entry the program made for a preset goes with it; another program's stays.
+sendto="$roaming/Microsoft/Windows/SendTo"
+cp "$sendto/Namfex!.lnk" "$sendto/Namfex! (Vorlage Test).lnk"
+cp "$sendto/Namfex!.lnk" "$sendto/Andere.lnk"
+
 # The uninstaller copies itself out of the folder and returns while the copy works. The test runs
 # such a copy itself, told the folder with _?=, so that Wine waits for it.
 mkdir "$work/uninstaller"
@@ -117,7 +122,9 @@ left=0
 for link in "${links[@]}"; do
   [ ! -e "$link" ] || { fail "the link is still there: $link"; left=1; }
 done
-[ "$left" -eq 1 ] || ok "the links are removed"
+[ ! -e "$sendto/Namfex! (Vorlage Test).lnk" ] || { fail "a preset's entry is still there"; left=1; }
+[ "$left" -eq 1 ] || ok "the links are removed, the presets' entries too"
+if [ -e "$sendto/Andere.lnk" ]; then ok "another program's entry stays"; else fail "another program's entry is gone"; fi
 if wine reg query "$uninstall_key" >/dev/null 2>&1; then
   fail "the uninstall entry is still there"
 else
