@@ -276,7 +276,7 @@ int run(int argc, char** argv)
     // With --copy the list goes to the system's clipboard where that keeps it after this program
     // has ended (Windows), else to the clipboard holder, which keeps it on the clipboard. Without
     // a display or the holder there is no point in walking.
-    std::unique_ptr<ClipboardSink> lasting = copy ? LastingClipboard() : nullptr;
+    const std::unique_ptr<ClipboardSink> lasting = copy ? LastingClipboard() : nullptr;
     std::string holder;
     if (copy && !lasting) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
