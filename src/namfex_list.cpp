@@ -106,6 +106,7 @@ class StdoutSink final : public ClipboardSink
 public:
     // The printed list is the text alone: a table is for the clipboard.
     bool setText(std::string text, std::string) override { return write(text); }
+    bool takesTable() const override { return false; }
 
     // Written as it is gathered, in large blocks: the whole list is never held twice.
     bool setTextInPieces(std::size_t, const TextPieces& pieces, std::string) override

@@ -45,12 +45,6 @@ constexpr auto TimingInterval = std::chrono::milliseconds(4);
 constexpr int OutOfHandlesRetries = 100;
 constexpr auto OutOfHandlesPause = std::chrono::milliseconds(5);
 
-// Names beginning with "." are left out without a word, and everything below them.
-bool isDotName(std::string_view name)
-{
-    return name.empty() || name.front() == '.';
-}
-
 // Whether `path` is `folder` or lies below it; both are real paths (no links, "." or "..").
 bool isWithin(std::string_view path, std::string_view folder)
 {
@@ -382,15 +376,6 @@ private:
         return error;
     }
 
-    // Whether the walk leaves an entry out by its name: dot-names unless the rules keep them,
-    // and names the rules exclude (a directory left out is not entered either).
-    bool leftOut(std::string_view name) const
-    {
-        if (!m_rules.hidden && isDotName(name))
-            return true;
-        return !m_rules.exclude.empty() && anyMatches(m_rules.exclude, name);
-    }
-
     // Lists a claimed node. Returns the directory's handle when it is to be held for the
     // sub-directories, else NoDirectory.
     DirHandle list(Node& node, Lister& lister, bool onWalkThread)
@@ -439,7 +424,7 @@ private:
         node.files.reserve(listing.entries.size());
         for (const DirListing::Entry& entry : listing.entries) {
             const std::string_view name = listing.name(entry);
-            if (leftOut(name))
+            if (m_rules.leavesOut(name))
                 continue;
             if (!isListableName(name)) {
                 if (!node.invalidNames)

@@ -58,18 +58,10 @@ void DropProcessor::setShape(const ListShape& shape)
     m_walker.setWalkRules(walkRulesOf(shape));
 }
 
-void DropProcessor::setKeepsRecord(bool on)
+void DropProcessor::keepRecords()
 {
-    if (!on)
-        m_record.reset();
-    else if (!m_record)
+    if (!m_record)
         m_record = std::make_unique<DropRecord>();
-}
-
-bool DropProcessor::included(std::string_view path) const
-{
-    const std::vector<GlobPattern>& include = m_results.shape().include;
-    return include.empty() || anyMatches(include, path.substr(path.rfind('/') + 1));
 }
 
 void DropProcessor::addDropped(const std::string& path, EntryKind kind)
@@ -91,7 +83,7 @@ bool DropProcessor::takeFound(NameList& found, std::vector<FoundDetail>& details
         m_results.reserveMore(found.size());
         const bool filtered = kind == EntryKind::File && !m_results.shape().include.empty();
         for (std::size_t i = 0; i < found.size() && going; ++i) {
-            if (!filtered || included(found[i])) {
+            if (!filtered || m_results.shape().includes(found[i])) {
                 if (details.size() == found.size())
                     m_results.AddToList(found[i], &found.arena(), kind, details[i]);
                 else
@@ -204,7 +196,7 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
                 const bool accepted = MaskAccepts(m_options.mask, path);
                 outcome.maskTested += tested ? 1 : 0;
                 outcome.maskPassed += tested && accepted ? 1 : 0;
-                if (accepted && included(path))
+                if (accepted && m_results.shape().includes(path))
                     addDropped(path, EntryKind::File);
             }
         }
@@ -235,7 +227,8 @@ void DropProcessor::collect(const std::vector<std::string>& items, DropOutcome& 
         });
     };
     outcome.names = m_results.size();
-    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces, m_results.GatherTable()) && !outcome.abandoned)
+    std::string table = m_clipboard.takesTable() ? m_results.GatherTable() : std::string();
+    if (!m_clipboard.setTextInPieces(m_results.GatheredSize(), pieces, std::move(table)) && !outcome.abandoned)
         outcome.failures.push_back({Failure::Kind::Clipboard, {}, FsError::Other, m_clipboard.lastError()});
 }
 

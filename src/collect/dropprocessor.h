@@ -76,9 +76,9 @@ public:
     // default shape changes nothing. Set it between drops.
     void setShape(const ListShape& shape);
 
-    // Whether each drop is kept as a record of what it collected (see DropRecord), off by
-    // default; lastDrop() is the record of the last finished drop, or none while off.
-    void setKeepsRecord(bool on);
+    // From now on each drop is kept as a record of what it collected (see DropRecord);
+    // lastDrop() is the record of the last finished drop, none before this is called.
+    void keepRecords();
     const DropRecord* lastDrop() const { return m_record.get(); }
 
     ResultList& results() { return m_results; }
@@ -90,8 +90,6 @@ private:
     void sort(DropOutcome& outcome);
     // Takes a walk's failures into the drop's, keeping no more invalid names than it shows.
     static void addWalkFailures(WalkOutcome& walk, DropOutcome& outcome);
-    // Whether a file passes the shape's include patterns.
-    bool included(std::string_view path) const;
     // Adds the walker's list to the results if wanted, and empties it. Returns false when
     // the drop was abandoned meanwhile.
     bool takeFound(NameList& found, std::vector<FoundDetail>& details, bool wanted, EntryKind kind);

@@ -28,8 +28,7 @@ bool walkLists(const WalkRules& rules, std::string_view item, std::string_view p
         const std::size_t slash = rest.find('/');
         const std::string_view name = rest.substr(0, slash);
         ++depth;
-        if ((!rules.hidden && (name.empty() || name.front() == '.')) ||
-            (!rules.exclude.empty() && anyMatches(rules.exclude, name)))
+        if (rules.leavesOut(name))
             return false;
         more = slash != std::string_view::npos;
         if (more)
@@ -140,9 +139,6 @@ ShapePreview PreviewShape(const DropRecord& record, const OptionSet& options, co
     const bool folders = tree || !options.isSet(OptFileNames);
     const bool noted = record.rules().entryStats;
     const bool columns = !shape.columns.empty();
-    const auto included = [&](std::string_view path) {
-        return shape.include.empty() || anyMatches(shape.include, leafOf(path));
-    };
 
     // What the drop would list, item by item, before it is handed to the list.
     struct Taken
@@ -159,7 +155,7 @@ ShapePreview PreviewShape(const DropRecord& record, const OptionSet& options, co
         const DropRecord::Item& item = record.items()[i];
         const FoundDetail itemDetail{item.stat, 0};
         if (item.kind == EntryKind::File) {
-            if (files && MaskAccepts(options.mask, item.path) && included(item.path))
+            if (files && MaskAccepts(options.mask, item.path) && shape.includes(item.path))
                 taken.push_back({item.path, nullptr, item.kind, itemDetail, i});
             continue;
         }
@@ -173,7 +169,7 @@ ShapePreview PreviewShape(const DropRecord& record, const OptionSet& options, co
         }
         for (std::uint32_t e = item.begin; e < item.end; ++e) {
             const DropRecord::Entry& entry = record.entries()[e];
-            const bool wanted = entry.kind == EntryKind::File ? files && included(entry.path) : folders;
+            const bool wanted = entry.kind == EntryKind::File ? files && shape.includes(entry.path) : folders;
             if (wanted && walkLists(shape.walk, item.path, entry.path))
                 taken.push_back({entry.path, &record.storage(entry.storage), entry.kind,
                                  record.details().empty() ? FoundDetail{} : record.details()[e], i});

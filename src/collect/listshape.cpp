@@ -10,10 +10,8 @@ namespace {
 
 std::string_view switchOf(std::string_view key)
 {
-    for (const OptionGroup& group : OptionTable)
-        if (group.kind != OptionGroup::Choice && group.settingsKey == key)
-            return group.textSwitch;
-    return key;
+    const OptionGroup* option = OptionOfKey(key);
+    return option ? option->textSwitch : key;
 }
 
 } // namespace

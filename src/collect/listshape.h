@@ -36,6 +36,11 @@ struct ListShape
     bool separated = false;           // lineEnd goes between names only, not after the last
 
     bool isDefault() const;
+    // Whether a file at `path` passes the include patterns, by its name.
+    bool includes(std::string_view path) const
+    {
+        return include.empty() || anyMatches(include, path.substr(path.rfind('/') + 1));
+    }
 };
 
 // The values given for list-shape options, by their settings key (see ShapeKey in

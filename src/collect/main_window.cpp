@@ -12,8 +12,8 @@
 #include "options/dropshape.h"
 #include "options/load_options.h"
 #include "options/optionset.h"
-#include "platform/quitsignals.h"
 #include "platform/qt/windowsystem.h"
+#include "platform/quitsignals.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -269,7 +269,7 @@ MainWindow::MainWindow(MainWindowServices services)
     m_buttons[OptionsButton]->setFocus();
 
     m_processor.setReportsProgress(true);
-    m_processor.setKeepsRecord(true);
+    m_processor.keepRecords();
     m_progressTimer.setInterval(ProgressIntervalMs);
     m_progressTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_progressTimer, &QTimer::timeout, this, &MainWindow::updateProgress);

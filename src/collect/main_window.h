@@ -169,6 +169,7 @@ private:
         explicit NonEmptyClipboard(ClipboardSink& clipboard) : m_clipboard(clipboard) {}
         bool setText(std::string text, std::string table) override;
         bool setTextInPieces(std::size_t size, const TextPieces& pieces, std::string table) override;
+        bool takesTable() const override { return m_clipboard.takesTable(); }
         int lastError() const override { return m_clipboard.lastError(); }
 
     private:

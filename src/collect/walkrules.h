@@ -4,6 +4,7 @@
 #include "platform/filesystem.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace namfex {
@@ -26,6 +27,13 @@ struct WalkRules
 
     bool isDefault() const { return exclude.empty() && maxDepth == 0 && !hidden && !notesDetails(); }
     bool notesDetails() const { return entryStats || listingPlaces; }
+
+    // Whether a walk leaves an entry out by its name: a name beginning with "." unless they are
+    // kept, and names the exclusions match (a directory left out is not entered either).
+    bool leavesOut(std::string_view name) const
+    {
+        return (!hidden && (name.empty() || name.front() == '.')) || (!exclude.empty() && anyMatches(exclude, name));
+    }
 };
 
 // What a walk notes beside a found name when its rules ask for it.

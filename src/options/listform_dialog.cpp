@@ -24,29 +24,23 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace namfex {
 namespace {
-
-QString keyText(std::string_view key)
-{
-    return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 // The caption of the list-shape option stored under `key`, with "&" before `accessKey`'s first
 // occurrence (case as written).
 QString tableCaption(std::string_view key, QChar accessKey)
 {
-    for (const OptionGroup& group : OptionTable) {
-        if (group.kind == OptionGroup::Choice || group.settingsKey != key)
-            continue;
-        QString caption = OptionTableText(group.caption);
-        const qsizetype at = caption.indexOf(accessKey);
-        if (at >= 0)
-            caption.insert(at, QLatin1Char('&'));
-        return caption;
-    }
-    return {};
+    const OptionGroup* option = OptionOfKey(key);
+    if (!option)
+        return {};
+    QString caption = OptionTableText(option->caption);
+    const qsizetype at = caption.indexOf(accessKey);
+    if (at >= 0)
+        caption.insert(at, QLatin1Char('&'));
+    return caption;
 }
 
 const QString Changed = QStringLiteral("(geändert)");
@@ -149,7 +143,8 @@ ListFormDialog::ListFormDialog(const OptionSet& options, SettingsStore& store, L
 
     m_stored = ReadStoredShapeValues(m_store);
     showValues(m_stored);
-    const QString chosen = m_store.ReadValue(keyText(ChosenPresetKey));
+    const QString chosen = m_store.ReadValue(OptionTableText(ChosenPresetKey));
+    m_chosen = chosen;
     const std::optional<ShapeValues> chosenValues = chosen.isEmpty() ? std::nullopt : PresetValues(m_store, chosen);
     if (chosenValues && *chosenValues == m_stored)
         fillPresets(chosen);
@@ -193,7 +188,7 @@ void ListFormDialog::buildControls()
 
     const auto check = [this](QLayout* into, const QString& caption, std::string_view key) {
         auto* box = new QCheckBox(caption, this);
-        box->setObjectName(keyText(key));
+        box->setObjectName(OptionTableText(key));
         into->addWidget(box);
         connect(box, &QCheckBox::clicked, this, &ListFormDialog::changed);
         return box;
@@ -218,9 +213,9 @@ void ListFormDialog::buildControls()
     m_nameForm = new QButtonGroup(this);
     m_asOptions = radio(names, m_nameForm, QStringLiteral("Wie in den &Optionen eingestellt (mit oder ohne Pfad)"),
                         QStringLiteral("NameAsOptions"));
-    m_relative =
-        radio(names, m_nameForm, tableCaption(ShapeKey::Relative, QLatin1Char('r')), keyText(ShapeKey::Relative));
-    m_uri = radio(names, m_nameForm, tableCaption(ShapeKey::Uri, QLatin1Char('f')), keyText(ShapeKey::Uri));
+    m_relative = radio(names, m_nameForm, tableCaption(ShapeKey::Relative, QLatin1Char('r')),
+                       OptionTableText(ShapeKey::Relative));
+    m_uri = radio(names, m_nameForm, tableCaption(ShapeKey::Uri, QLatin1Char('f')), OptionTableText(ShapeKey::Uri));
     m_noExtension = check(names, tableCaption(ShapeKey::NoExtension, QLatin1Char('E')), ShapeKey::NoExtension);
     m_quote = check(names, tableCaption(ShapeKey::Quote, QLatin1Char('A')), ShapeKey::Quote);
 
@@ -270,15 +265,15 @@ void ListFormDialog::buildControls()
     m_exclude->setToolTip(QStringLiteral("Namen (auch von Ordnern), die hier passen, fehlen in der Liste; "
                                          "ein passender Ordner wird nicht durchsucht. ") +
                           patternTip);
-    field(0, QStringLiteral("Auslassen (&Muster):"), keyText(ShapeKey::Exclude), m_exclude);
+    field(0, QStringLiteral("Auslassen (&Muster):"), OptionTableText(ShapeKey::Exclude), m_exclude);
     m_include = new QLineEdit(this);
     m_include->setToolTip(QStringLiteral("Nur Dateien, deren Name hier passt, kommen in die Liste. ") + patternTip);
-    field(1, QStringLiteral("&Nur Dateien (Muster):"), keyText(ShapeKey::Include), m_include);
+    field(1, QStringLiteral("&Nur Dateien (Muster):"), OptionTableText(ShapeKey::Include), m_include);
     m_depth = new QSpinBox(this);
     m_depth->setRange(0, 999);
     m_depth->setSpecialValueText(QStringLiteral("unbegrenzt"));
     m_depth->setToolTip(QStringLiteral("Wie viele Ebenen unter einem gezogenen Ordner in die Liste kommen."));
-    field(3, QStringLiteral("Höchste &Tiefe:"), keyText(ShapeKey::MaxDepth), m_depth);
+    field(3, QStringLiteral("Höchste &Tiefe:"), OptionTableText(ShapeKey::MaxDepth), m_depth);
     auto* patternHint = new QLabel(QStringLiteral("Mehrere Muster durch ; trennen, z. B. *.tmp; build"), this);
     fields->addWidget(patternHint, 2, 0, 1, 2);
     m_hidden = check(which, tableCaption(ShapeKey::Hidden, QLatin1Char('P')), ShapeKey::Hidden);
@@ -297,12 +292,12 @@ void ListFormDialog::buildControls()
         return radio(place, m_lineEnd, caption, name);
     };
     m_crlf = endChoice(QStringLiteral("&CR LF (Standard)"), QStringLiteral("LineEndCrLf"), 0, 0);
-    m_lf = endChoice(QStringLiteral("LF (Uni&x)"), keyText(ShapeKey::LineFeed), 0, 1);
-    m_null = endChoice(QStringLiteral("NUL nach &jedem Namen"), keyText(ShapeKey::Null), 1, 0);
+    m_lf = endChoice(QStringLiteral("LF (Uni&x)"), OptionTableText(ShapeKey::LineFeed), 0, 1);
+    m_null = endChoice(QStringLiteral("NUL nach &jedem Namen"), OptionTableText(ShapeKey::Null), 1, 0);
     auto* separatorRow = new QHBoxLayout;
     ends->addLayout(separatorRow, 2, 0, 1, 2);
     m_separated = radio(separatorRow, m_lineEnd, tableCaption(ShapeKey::Separator, QLatin1Char('h')) + QLatin1Char(':'),
-                        keyText(ShapeKey::Separator));
+                        OptionTableText(ShapeKey::Separator));
     m_separator = new QLineEdit(this);
     m_separator->setObjectName(QStringLiteral("SeparatorText"));
     m_separator->setAccessibleName(QStringLiteral("Trennzeichen"));
@@ -511,10 +506,13 @@ void ListFormDialog::changed()
         m_note->setText(error);
         return;
     }
-    m_stored = now;
-    SaveShapeValues(m_store, m_stored);
+    // Only the keys that change are written, unless a write failed before: then the store may
+    // hold other values than those shown, and every key is written.
+    const ShapeValues before = std::exchange(m_stored, now);
+    m_storeHoldsShown = SaveShapeValues(m_store, m_stored, m_storeHoldsShown ? &before : nullptr);
     storeChosenPreset(QString());
-    fillPresets(QString());
+    if (!m_preset->currentData().toString().isEmpty()) // not yet shown as the user's own
+        fillPresets(QString());
     updatePreview();
 }
 
@@ -608,7 +606,9 @@ void ListFormDialog::fillPresets(const QString& selected)
 
 void ListFormDialog::storeChosenPreset(const QString& name)
 {
-    m_store.SaveValue(keyText(ChosenPresetKey), name);
+    // Written when it changes; after a failed write, again with the next change.
+    if (name != m_chosen && m_store.SaveValue(OptionTableText(ChosenPresetKey), name))
+        m_chosen = name;
 }
 
 void ListFormDialog::presetChosen(int index)
@@ -625,7 +625,7 @@ void ListFormDialog::presetChosen(int index)
     }
     m_stored = *preset;
     showValues(m_stored);
-    SaveShapeValues(m_store, m_stored);
+    m_storeHoldsShown = SaveShapeValues(m_store, m_stored);
     storeChosenPreset(name);
     fillPresets(name);
     updatePreview();

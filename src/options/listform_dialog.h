@@ -103,8 +103,10 @@ private:
     SettingsStore& m_store;
     ListFormContext m_context;
     DropRecord m_example;
-    ShapeValues m_stored;      // the values last stored
-    QStringList m_columnOrder; // the columns in the order ticked
+    ShapeValues m_stored;          // the values last stored
+    bool m_storeHoldsShown = true; // every write of them succeeded: the store holds m_stored
+    QString m_chosen;              // the chosen preset's name as stored
+    QStringList m_columnOrder;     // the columns in the order ticked
     std::string m_previewBytes;
     bool m_showing = false;
     bool m_placed = false;         // kept on the screen once, when first shown

@@ -20,9 +20,9 @@ class DocumentOpener;
 class SettingsStore;
 
 // The options dialog "Namfex! Optionen": the fourteen option flags as radio buttons in six
-// frames, the file-name mask with its "Alle" button and tip, the maker's banner,
-// "&Listenform…" (the list shape's own dialog) and "Schließen". Every choice is in force and stored the moment it is
-// made; there is no OK or Cancel. Neither Enter nor Esc does anything.
+// frames, the file-name mask with its "Alle" button and tip, the maker's banner, "&Listenform…"
+// (the list shape's own dialog) and "Schließen". Every choice is in force and stored the moment
+// it is made; there is no OK or Cancel. Neither Enter nor Esc does anything.
 //
 // It works on the process-wide option set and the settings store it is given (both must
 // outlive it); the main window is the window whose topmost state the "&Ja"/"&Nein" choices

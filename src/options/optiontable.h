@@ -238,6 +238,15 @@ constexpr const OptionGroup* OptionOfSwitch(std::string_view name)
     return nullptr;
 }
 
+// The list-shape option or text option stored under `key`, or nullptr.
+constexpr const OptionGroup* OptionOfKey(std::string_view key)
+{
+    for (const OptionGroup& group : OptionTable)
+        if (group.kind != OptionGroup::Choice && group.settingsKey == key)
+            return &group;
+    return nullptr;
+}
+
 // The index in OptionTable of the text option stored under `key`, or -1.
 constexpr int TextOptionIndex(std::string_view key)
 {

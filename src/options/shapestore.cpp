@@ -10,11 +10,6 @@
 namespace namfex {
 namespace {
 
-QString keyText(std::string_view key)
-{
-    return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
-}
-
 bool isShapeOption(const OptionGroup& group)
 {
     return group.kind == OptionGroup::Switch || group.kind == OptionGroup::Value || group.kind == OptionGroup::Repeated;
@@ -47,12 +42,12 @@ QString storedText(const OptionGroup& group, const ShapeValues& values)
 
 QJsonObject storedPresets(const SettingsStore& store)
 {
-    return QJsonDocument::fromJson(store.ReadValue(keyText(ShapePresetsKey)).toUtf8()).object();
+    return QJsonDocument::fromJson(store.ReadValue(OptionTableText(ShapePresetsKey)).toUtf8()).object();
 }
 
 bool savePresets(SettingsStore& store, const QJsonObject& presets)
 {
-    return store.SaveValue(keyText(ShapePresetsKey),
+    return store.SaveValue(OptionTableText(ShapePresetsKey),
                            QString::fromUtf8(QJsonDocument(presets).toJson(QJsonDocument::Compact)));
 }
 
@@ -63,16 +58,21 @@ ShapeValues ReadStoredShapeValues(const SettingsStore& store)
     ShapeValues values;
     for (const OptionGroup& group : OptionTable)
         if (isShapeOption(group))
-            addStored(values, group, store.ReadValue(keyText(group.settingsKey), OptionTableText(group.defaultText)));
+            addStored(values, group,
+                      store.ReadValue(OptionTableText(group.settingsKey), OptionTableText(group.defaultText)));
     return values;
 }
 
-bool SaveShapeValues(SettingsStore& store, const ShapeValues& values)
+bool SaveShapeValues(SettingsStore& store, const ShapeValues& values, const ShapeValues* stored)
 {
     bool saved = true;
-    for (const OptionGroup& group : OptionTable)
-        if (isShapeOption(group))
-            saved = store.SaveValue(keyText(group.settingsKey), storedText(group, values)) && saved;
+    for (const OptionGroup& group : OptionTable) {
+        if (!isShapeOption(group))
+            continue;
+        const QString text = storedText(group, values);
+        if (!stored || text != storedText(group, *stored))
+            saved = store.SaveValue(OptionTableText(group.settingsKey), text) && saved;
+    }
     return saved;
 }
 
@@ -107,7 +107,7 @@ std::optional<ShapeValues> PresetValues(const SettingsStore& store, const QStrin
     ShapeValues values;
     for (const OptionGroup& group : OptionTable)
         if (isShapeOption(group))
-            if (const QJsonValue text = stored.value(keyText(group.settingsKey)); text.isString())
+            if (const QJsonValue text = stored.value(OptionTableText(group.settingsKey)); text.isString())
                 addStored(values, group, text.toString());
     return values;
 }
@@ -130,7 +130,7 @@ bool SavePreset(SettingsStore& store, const QString& name, const ShapeValues& va
     for (const OptionGroup& group : OptionTable)
         if (isShapeOption(group))
             if (const QString text = storedText(group, values); text != OptionTableText(group.defaultText))
-                preset.insert(keyText(group.settingsKey), text);
+                preset.insert(OptionTableText(group.settingsKey), text);
     QJsonObject presets = storedPresets(store);
     presets.insert(name, preset);
     return savePresets(store, presets);

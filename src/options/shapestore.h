@@ -20,8 +20,9 @@ class SettingsStore;
 ShapeValues ReadStoredShapeValues(const SettingsStore& store);
 
 // Stores `values` as the shape: every list-shape key is written, those not among `values` with
-// their default. Returns false when a value could not be written.
-bool SaveShapeValues(SettingsStore& store, const ShapeValues& values);
+// their default; given what the store holds now (`stored`), only the keys whose text changes.
+// Returns false when a value could not be written.
+bool SaveShapeValues(SettingsStore& store, const ShapeValues& values, const ShapeValues* stored = nullptr);
 
 // Presets ("Vorlagen"): named shapes the user saved, all in one stored value (ShapePresetsKey).
 // "Standard" is the default shape; it is no stored preset and cannot be saved or deleted.

@@ -34,15 +34,6 @@ void connectTo(QLocalSocket& socket, const QString& socketPath)
     }
 }
 
-bool windowAnswers(const QString& socketPath)
-{
-    QLocalSocket probe;
-    connectTo(probe, socketPath);
-    const bool answers = probe.waitForConnected(ConnectTimeoutMs) && PeerIsThisUser(probe.socketDescriptor());
-    probe.abort();
-    return answers;
-}
-
 enum class Holder { Nobody, ThisUser, OtherUser };
 
 Holder holderOf(const QString& socketPath)
@@ -138,7 +129,7 @@ InstanceServer::Start InstanceServer::handOverOrListen(const QString& socketPath
     if (request) {
         if (const std::optional<Start> handed = handOver(socketPath, *request))
             return *handed;
-    } else if (windowAnswers(socketPath)) {
+    } else if (holderOf(socketPath) == Holder::ThisUser) {
         return Start::NotListening;
     }
     // Nobody answers there: what is left is a crashed window's socket file, or nothing.

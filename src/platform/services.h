@@ -36,6 +36,9 @@ public:
         return complete && setText(std::move(text), std::move(table));
     }
 
+    // Whether the sink does anything with a table; when not, none is made for it.
+    virtual bool takesTable() const { return true; }
+
     // The system's error number of the last placing that failed; 0 when there is none to tell
     // (a window system's clipboard gives none).
     virtual int lastError() const { return 0; }

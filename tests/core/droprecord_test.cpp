@@ -37,7 +37,7 @@ struct RecordingDrop
         : options(test::OptionsFrom(optionText)),
           processor(options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8")
     {
-        processor.setKeepsRecord(true);
+        processor.keepRecords();
     }
 
     OptionSet options;

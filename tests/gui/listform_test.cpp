@@ -301,7 +301,7 @@ private slots:
         test::RecordingMessages messages;
         test::CountingYield yield;
         DropProcessor processor(m_options, systemFileSystem(), clipboard, messages, yield, "de_DE.UTF-8");
-        processor.setKeepsRecord(true);
+        processor.keepRecords();
         processor.CollectDroppedNames({tree.path("Akten")});
         const std::string standardList = clipboard.text.value();
 

@@ -40,12 +40,18 @@ PSID sidOf(const std::unique_ptr<char[]>& tokenUser)
     return reinterpret_cast<TOKEN_USER*>(tokenUser.get())->User.Sid;
 }
 
+// The user this process runs as, read once; null when it cannot be told.
+const std::unique_ptr<char[]>& thisUser()
+{
+    static const std::unique_ptr<char[]> user = processUser(::GetCurrentProcess());
+    return user;
+}
+
 // This user's security id as text ("S-1-5-21-..."); empty when it cannot be had.
 QString thisUsersSid()
 {
-    const std::unique_ptr<char[]> user = processUser(::GetCurrentProcess());
     wchar_t* text = nullptr;
-    if (!user || !::ConvertSidToStringSidW(sidOf(user), &text))
+    if (!thisUser() || !::ConvertSidToStringSidW(sidOf(thisUser()), &text))
         return {};
     const QString sid = QString::fromWCharArray(text);
     ::LocalFree(text);
@@ -69,8 +75,7 @@ bool PeerIsThisUser(qintptr descriptor)
     if (!peer)
         return false;
     const std::unique_ptr<char[]> peerUser = processUser(peer.get());
-    const std::unique_ptr<char[]> ownUser = processUser(::GetCurrentProcess());
-    return peerUser && ownUser && ::EqualSid(sidOf(peerUser), sidOf(ownUser));
+    return peerUser && thisUser() && ::EqualSid(sidOf(peerUser), sidOf(thisUser()));
 }
 
 QString InstanceSocketPath()

@@ -38,28 +38,24 @@ std::wstring utf16(std::string_view text)
     return wide;
 }
 
-// An HTML document in "HTML Format": a header with the byte offsets of the document and of the
-// part to paste (the body's content, between the marks), then the document.
+// The table's document in "HTML Format": a header with the byte offsets of the document and of
+// the part to paste (the body's content, between the marks), then the document.
 std::string htmlFormat(std::string_view document)
 {
-    std::size_t bodyStart = document.find("<body>");
-    std::size_t bodyEnd = document.rfind("</body>");
-    std::string page;
-    if (bodyStart == std::string_view::npos || bodyEnd == std::string_view::npos || bodyEnd < bodyStart) {
-        page = "<html><body><!--StartFragment-->" + std::string(document) + "<!--EndFragment--></body></html>";
-    } else {
-        bodyStart += std::strlen("<body>");
-        page = std::string(document.substr(0, bodyStart)) + "<!--StartFragment-->" +
-               std::string(document.substr(bodyStart, bodyEnd - bodyStart)) + "<!--EndFragment-->" +
-               std::string(document.substr(bodyEnd));
-    }
+    constexpr std::string_view Body = "<body>", StartMark = "<!--StartFragment-->", EndMark = "<!--EndFragment-->";
+    const std::size_t bodyStart = document.find(Body) + Body.size();
+    const std::size_t bodyEnd = document.rfind("</body>");
+    std::string page(document.substr(0, bodyStart));
+    const std::size_t fragmentStart = page.size() + StartMark.size();
+    page.append(StartMark).append(document.substr(bodyStart, bodyEnd - bodyStart));
+    const std::size_t fragmentEnd = page.size();
+    page.append(EndMark).append(document.substr(bodyEnd));
+
     constexpr char Header[] =
         "Version:0.9\r\nStartHTML:%010llu\r\nEndHTML:%010llu\r\nStartFragment:%010llu\r\nEndFragment:%010llu\r\n";
     // Each of the four numbers takes ten digits where its pattern takes seven characters.
     constexpr std::size_t HeaderSize = sizeof Header - 1 + 4 * (10 - (sizeof "%010llu" - 1));
-    const auto offset = [&](std::size_t inPage) { return static_cast<unsigned long long>(HeaderSize + inPage); };
-    const std::size_t fragmentStart = page.find("<!--StartFragment-->") + std::strlen("<!--StartFragment-->");
-    const std::size_t fragmentEnd = page.find("<!--EndFragment-->");
+    const auto offset = [](std::size_t inPage) { return static_cast<unsigned long long>(HeaderSize + inPage); };
     std::string header(HeaderSize + 1, '\0');
     std::snprintf(header.data(), header.size(), Header, offset(0), offset(page.size()), offset(fragmentStart),
                   offset(fragmentEnd));
