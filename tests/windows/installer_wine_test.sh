@@ -17,7 +17,9 @@ export WINEPREFIX=$work/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="msc
 # The installed programs must find every DLL in their own folder.
 unset WINEPATH
 mkdir "$WINEPREFIX"
-wineserver -p
+# A Wine server of its own, which ends 30 s after its last program: a test killed midway (a ctest
+# timeout, which leaves the EXIT trap out) leaves none running.
+wineserver -p30
 trap 'wineserver -k; rm -rf "$work"' EXIT
 wine wineboot --init >/dev/null 2>&1
 
