@@ -4,7 +4,8 @@
 #   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 #         -DCMAKE_PREFIX_PATH=<the folder the script printed>
 # Programs built here (tests included) run under Wine, which finds the DLLs they need in that
-# folder's bin/ (Qt, ICU and the compiler's runtime lie there together).
+# folder's bin/ (Qt, ICU and the compiler's runtime lie there together), with Wine's debug output
+# off and without its offer to install .NET and Gecko; the Wine folder is the one WINEPREFIX names.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -28,5 +29,6 @@ set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "CMake pac
 find_program(NAMFEX_WINE wine)
 if(NAMFEX_WINE AND CMAKE_PREFIX_PATH)
   list(GET CMAKE_PREFIX_PATH 0 namfex_windows_prefix)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPATH=${namfex_windows_prefix}/bin ${NAMFEX_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPATH=${namfex_windows_prefix}/bin WINEDEBUG=-all
+                                    WINEDLLOVERRIDES=mscoree,mshtml= ${NAMFEX_WINE})
 endif()

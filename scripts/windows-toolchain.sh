@@ -7,7 +7,7 @@
 #   scripts/windows-toolchain.sh --print-cache   prints the finished folder and builds nothing;
 #                                                fails, printing nothing, when there is none
 # The result goes to $NAMFEX_WINDOWS_CACHE (default /var/cache/namfex-windows), into a folder named
-# after the three source versions and a hash of our patches and configure options; a finished folder
+# after the three source versions and a hash of the compiler and our configure options; a finished folder
 # is left as it is. Configure the project for Windows with the command printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,6 @@ started=$SECONDS
 
 target=x86_64-w64-mingw32
 toolchain=$repo/cmake/mingw-w64.cmake
-patches=$repo/scripts/windows
 cache_root=${NAMFEX_WINDOWS_CACHE:-/var/cache/namfex-windows}
 jobs=${NAMFEX_WINDOWS_JOBS:-$(nproc)}
 print_cache=false
@@ -53,12 +52,11 @@ source_version() { dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null; }
 qt_version=$(source_version qt6-base-dev)
 icu_version=$(source_version libicu-dev)
 gtest_version=$(source_version libgtest-dev)
-# The hash covers what else decides the result: the compiler, our configure options and patches.
+# The hash covers what else decides the result: the compiler and our configure options.
 recipe_hash=$(
   {
     dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix 2>/dev/null
     printf '%s\n' "${qt_options[@]}" "${icu_options[@]}" "${gtest_options[@]}"
-    cat "$patches"/*/*.patch 2>/dev/null || true
   } | sha256sum | cut -c1-12
 )
 key="qt6-base_${qt_version}-icu_${icu_version}-googletest_${gtest_version}-${recipe_hash}"
@@ -131,16 +129,6 @@ EOF
   install -d -o _apt "$work/src"
   (cd "$work/src" && apt-get source "qt6-base=$qt_version" "icu=$icu_version" "googletest=$gtest_version")
   remove_src_list
-
-  # Our patches lie in a folder named after the source package they change, each explained at its top.
-  local package patch
-  for package in qt6-base icu googletest; do
-    for patch in "$patches/$package"/*.patch; do
-      [ -e "$patch" ] || continue
-      echo "Applying $package/$(basename "$patch")"
-      patch -d "$(source_dir "$package")" -p1 <"$patch"
-    done
-  done
 }
 
 # The unpacked source folder of a source package (apt-get source names it package-upstreamversion).

@@ -6,8 +6,7 @@
 PID is the program's process id, WINDOW the title of the window checked first. Each STEP opens
 a further window and checks it: "BUTTON>TITLE" presses the button named BUTTON in the window
 checked last (through its accessible action) and waits for a new window whose title holds
-TITLE; with a "?" in front the step is left out when there is no such button (a dialog not
-every build has).
+TITLE.
 
 For every window it prints the controls it found with their role and name, and ends with
 status 1 and the list of the controls without a name, when there are any; status 2 when the
@@ -129,12 +128,8 @@ def main(argv):
     checked = [top]
     unnamed = check(top)
     for step in argv[3:]:
-        optional = step.startswith("?")
-        name, _, title = step.lstrip("?").partition(">")
+        name, _, title = step.partition(">")
         control = button(top, name)
-        if control is None and optional:
-            print(f"no button {name!r}: {title!r} left out")
-            continue
         if control is None:
             print(f"not found: button {name!r} in {top.name!r}")
             return 2

@@ -6,6 +6,8 @@
 #   installer_wine_test.sh SETUP_EXE PROGRAM_FOLDER VERSION
 # PROGRAM_FOLDER is the portable folder the installer was made from.
 set -uo pipefail
+# shellcheck source=winepaths.sh
+source "$(dirname "$0")/winepaths.sh"
 setup=$(realpath "$1")
 portable=$(realpath "$2")
 version=$3
@@ -15,7 +17,9 @@ export WINEPREFIX=$work/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="msc
 # The installed programs must find every DLL in their own folder.
 unset WINEPATH
 mkdir "$WINEPREFIX"
-wineserver -p
+# A Wine server of its own, which ends 30 s after its last program: a test killed midway (a ctest
+# timeout, which leaves the EXIT trap out) leaves none running.
+wineserver -p30
 trap 'wineserver -k; rm -rf "$work"' EXIT
 wine wineboot --init >/dev/null 2>&1
 
@@ -27,10 +31,6 @@ fail() {
 }
 # The Linux path of one of the Windows user's folders (APPDATA, LOCALAPPDATA).
 user_folder() { winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')"; }
-# The value's data in a registry key, as "reg query" shows it; fails when the key or value is missing.
-reg_value() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p" | grep .
-}
 
 settings='HKCU\Software\Quorvel Software\Namfex!'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Namfex!'
@@ -91,7 +91,7 @@ done
 mkdir -p "$work/baum/unter"
 printf 'a' >"$work/baum/b.txt"
 printf 'b' >"$work/baum/unter/a.txt"
-(cd "$work" && wine "$program/namfex-list.exe" --no-path --files --sort "Z:${work//\//\\}\\baum" >"$work/listed")
+(cd "$work" && wine "$program/namfex-list.exe" --no-path --files --sort "$(windows_path "$work/baum")" >"$work/listed")
 status=$?
 if [ "$status" -eq 0 ] && cmp -s "$work/listed" <(printf 'a.txt\r\nb.txt\r\n'); then
   ok "the installed namfex-list.exe lists"

@@ -127,10 +127,7 @@ fi
 
 key='HKCU\Software\Quorvel Software\Namfex!'
 # The stored value NAME of the program, empty when there is none.
-stored() {
-  windows reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
-    awk -v name="$1" '$1 == name && $2 == "REG_SZ" { sub(/^ *[^ ]+ +REG_SZ */, ""); print }'
-}
+stored() { reg_value "$key" "$1"; }
 stored_is() { [ "$(stored "$1")" = "$2" ]; }
 windows reg add 'HKCU\Software\Wine' /v Version /d win10 /f >/dev/null ||
   die "Wine's Windows version cannot be set"
