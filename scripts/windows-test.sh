@@ -52,7 +52,13 @@ echo "Left out of the Windows build, as they stand on POSIX: $(wc -l <"$left_out
   "$(sed 's|^|tests/|' "$left_out" | xargs cat | grep -cE '^TEST(_F|_P)?\(') TEST definitions:"
 sed 's/^/  /' "$left_out"
 
+# Now and then Wine ends a start before the program runs, with exit code 1 and no output (one start
+# of the same test in 3000 here). So what failed is run a second time, alone, and fails the run only
+# if it fails again; the first failure stays in the log.
 status=0
-ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 300 || status=$?
+if ! ctest --test-dir build/windows -j "$jobs" --output-on-failure --timeout 300; then
+  echo "Run once more, one at a time: the tests that failed under Wine."
+  ctest --test-dir build/windows --rerun-failed --output-on-failure --timeout 300 || status=$?
+fi
 echo "Windows build: $((built - started)) s; Windows tests under Wine: $((SECONDS - built)) s"
 exit "$status"
