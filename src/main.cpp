@@ -73,16 +73,13 @@ constexpr char Help[] = "\n"
 // One message of this program on standard error.
 void printError(const QString& text)
 {
-    std::fprintf(stderr, "namfex: %s\n", text.toUtf8().constData());
+    writeText(stderr, "namfex: " + text.toStdString() + "\n");
 }
 
 // The help or the version on standard output: 0, or 1 when it could not be written.
 int printText(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) ==
-            static_cast<std::size_t>(bytes.size()) &&
-        std::fflush(stdout) == 0)
+    if (writeText(stdout, text.toStdString()) == 0)
         return 0;
     printError(OutputNotWrittenMessage());
     return 1;
@@ -103,7 +100,7 @@ int main(int argc, char* argv[])
         return printText(VersionLine() + QLatin1Char('\n'));
     case CommandLine::Request::UsageError:
         printError(line.message);
-        std::fputs(Usage, stderr);
+        writeText(stderr, Usage);
         return 2;
     case CommandLine::Request::NoFileList:
         // As a drop of such an item: the window says it takes only files and folders.

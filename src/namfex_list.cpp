@@ -90,17 +90,6 @@ constexpr char Help[] =
     "Vorlage, die es nicht gibt.\n"
     "Die Einstellungen bleiben unberührt, die Zwischenablage ohne --copy auch.\n";
 
-// Writes to a stream and makes sure it arrived: the output may be a full disk or a closed
-// pipe. Returns 0 or the error number.
-int writeAll(std::FILE* stream, std::string_view text)
-{
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0 ||
-        std::ferror(stream))
-        return errno != 0 ? errno : EIO;
-    return 0;
-}
-
 class StdoutSink final : public ClipboardSink
 {
 public:
@@ -120,7 +109,7 @@ public:
 private:
     bool write(std::string_view piece)
     {
-        m_error = writeAll(stdout, piece);
+        m_error = writeText(stdout, piece);
         return m_error == 0;
     }
 
@@ -155,7 +144,7 @@ public:
     static void printError(QString text)
     {
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        std::fprintf(stderr, "namfex-list: %s\n", text.toUtf8().constData());
+        writeText(stderr, "namfex-list: " + text.toStdString() + "\n");
     }
 };
 
@@ -168,7 +157,7 @@ int writeFailed(int code)
 
 int usageError(const QString& text)
 {
-    if (const int code = writeAll(stderr, "namfex-list: " + text.toStdString() + "\n" + Usage); code != 0)
+    if (const int code = writeText(stderr, "namfex-list: " + text.toStdString() + "\n" + Usage); code != 0)
         return writeFailed(code);
     return 2;
 }
@@ -212,7 +201,7 @@ int run(int argc, char** argv)
     switch (line.request) {
     case CommandLine::Request::Help:
     case CommandLine::Request::Version:
-        if (const int code = writeAll(stdout, line.request == CommandLine::Request::Help
+        if (const int code = writeText(stdout, line.request == CommandLine::Request::Help
                                                   ? std::string(Usage) + Help
                                                   : (VersionLine() + QLatin1Char('\n')).toStdString());
             code != 0)

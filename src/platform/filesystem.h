@@ -197,4 +197,10 @@ std::string systemLocaleName();
 // turn every LF into CR LF. Elsewhere it does nothing.
 void setBinaryOutput(std::FILE* stream);
 
+// Writes UTF-8 text to a stream and makes sure it arrived: the output may be a full disk or a
+// closed pipe. Returns 0 or the error number. A Windows console gets the characters the text
+// holds (it would read the bytes in its OEM code page, every umlaut garbled); files, pipes and
+// the terminals of other systems get the bytes as they are.
+int writeText(std::FILE* stream, std::string_view text);
+
 } // namespace namfex

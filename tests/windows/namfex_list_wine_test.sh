@@ -71,4 +71,24 @@ for options in "${cases[@]}"; do
     failed=1
   fi
 done
+
+# In a console (Wine opens one for a program started from a terminal, with the OEM code page 437)
+# a name with umlauts shows as it is, and the console has its code page as before afterwards.
+# A batch file runs both in one console; its own text is ASCII, as cmd reads it in that code page.
+mkdir "$root/konsole"
+printf '' >"$root/konsole/Grüße.txt"
+printf '@chcp\r\n@"%s" --no-path --files "%s"\r\n@chcp\r\n' "$(windows_path "$(realpath "$windows_list")")" \
+  "$(windows_path "$root/konsole")" >"$root/konsole.bat"
+# Wine's console writes to the terminal with cursor controls around its text.
+shown=$(script -qec "$(printf '%q ' "${runner[@]}" cmd /c "$(windows_path "$root/konsole.bat")")" /dev/null </dev/null |
+  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\r//g' | grep -v '^$')
+mapfile -t lines <<<"$shown"
+if [ ${#lines[@]} -eq 3 ] && [ "${lines[1]}" = "Grüße.txt" ] && [[ ${lines[0]} == *": "[0-9]* ]] &&
+  [ "${lines[0]}" = "${lines[2]}" ]; then
+  echo "ok: in a console, with its code page kept (${lines[0]})"
+else
+  echo "FAILED: in a console the list shows as:"
+  printf '%s\n' "$shown" | od -c | head -20
+  failed=1
+fi
 exit "$failed"

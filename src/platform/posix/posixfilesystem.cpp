@@ -315,6 +315,15 @@ void setBinaryOutput(std::FILE* stream)
     (void)stream; // the streams of POSIX systems never change the bytes
 }
 
+int writeText(std::FILE* stream, std::string_view text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0 ||
+        std::ferror(stream))
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
 std::string systemLocaleName()
 {
     return "C";

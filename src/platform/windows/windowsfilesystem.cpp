@@ -391,6 +391,34 @@ void setBinaryOutput(std::FILE* stream)
     ::_setmode(::_fileno(stream), _O_BINARY);
 }
 
+int writeText(std::FILE* stream, std::string_view text)
+{
+    errno = 0;
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) {
+        if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0 ||
+            std::ferror(stream))
+            return errno != 0 ? errno : EIO;
+        return 0;
+    }
+    if (std::fflush(stream) != 0) // what the stream still holds comes first
+        return errno != 0 ? errno : EIO;
+    // In parts, a surrogate pair never split between two.
+    const std::wstring wide = widened(text);
+    constexpr std::size_t Part = 8192;
+    for (std::size_t at = 0; at < wide.size();) {
+        std::size_t count = std::min(wide.size() - at, Part);
+        if (count == Part && IS_HIGH_SURROGATE(wide[at + count - 1]))
+            --count;
+        DWORD written = 0;
+        if (!::WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(count), &written, nullptr) || written == 0)
+            return EIO;
+        at += written;
+    }
+    return 0;
+}
+
 std::string systemLocaleName()
 {
     // "de-DE" as ICU writes it: "de_DE".
