@@ -7,8 +7,8 @@
 
 #include "common/identity.h"
 #include "options/settingsstore.h"
-#include "platform/posix/filesettingsbackend.h"
 #include "platform/clipboardkeeper.h"
+#include "platform/posix/filesettingsbackend.h"
 #include "support/manexamples.h"
 #include "support/temptree.h"
 #include "support/xdesktop.h"

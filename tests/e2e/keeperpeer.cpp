@@ -5,8 +5,8 @@
 //     sink, then ends, handing them on to the clipboard holder HOLDER (no clipboard manager
 //     runs). Prints "kept" when the holder took them over; ends with status 1 otherwise.
 
-#include "platform/qt/qtservices.h"
 #include "platform/clipboardkeeper.h"
+#include "platform/qt/qtservices.h"
 
 #include <QGuiApplication>
 #include <cstdio>

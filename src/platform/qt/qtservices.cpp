@@ -1,9 +1,9 @@
 #include "platform/qt/qtservices.h"
 
 #include "common/window_placement.h"
-#include "platform/quitsignals.h"
 #include "platform/qt/displaytext.h"
 #include "platform/qt/windowsystem.h"
+#include "platform/quitsignals.h"
 
 #include <QApplication>
 #include <QClipboard>

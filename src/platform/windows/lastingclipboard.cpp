@@ -3,6 +3,7 @@
 // clipboard's own memory, so Windows keeps it after the program has ended.
 
 #include "platform/lastingclipboard.h"
+#include "widetext.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,17 +26,6 @@ HGLOBAL globalCopy(const void* data, std::size_t size)
     std::memcpy(::GlobalLock(memory), data, size);
     ::GlobalUnlock(memory);
     return memory;
-}
-
-// The text in UTF-16 with its terminating zero.
-std::wstring utf16(std::string_view text)
-{
-    const int length = static_cast<int>(text.size());
-    const int size = length == 0 ? 0 : ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size) + 1, L'\0');
-    if (size > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
-    return wide;
 }
 
 // The table's document in "HTML Format": a header with the byte offsets of the document and of
@@ -68,9 +58,9 @@ class WindowsClipboardSink final : public ClipboardSink
 public:
     bool setText(std::string text, std::string table) override
     {
-        const std::wstring wide = utf16(text);
+        const std::wstring wide = widened(text);
         std::string().swap(text);
-        HGLOBAL textMemory = globalCopy(wide.data(), wide.size() * sizeof(wchar_t));
+        HGLOBAL textMemory = globalCopy(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t)); // with its ending zero
         const std::string html = table.empty() ? std::string() : htmlFormat(table);
         HGLOBAL htmlMemory = html.empty() ? nullptr : globalCopy(html.c_str(), html.size() + 1);
         const bool placed = textMemory && (html.empty() || htmlMemory) && place(textMemory, htmlMemory);

@@ -6,6 +6,7 @@
 // back (the working folder, a resolved path) is turned into the core's form. Names are UTF-8.
 
 #include "platform/filesystem.h"
+#include "widetext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +17,6 @@
 #include <shellapi.h>
 
 namespace namfex {
-namespace {
 
 std::wstring widened(std::string_view text)
 {
@@ -38,6 +38,8 @@ void appendNarrowed(std::string& out, const wchar_t* text, std::size_t length)
     out.resize(at + static_cast<std::size_t>(size));
     ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, out.data() + at, size, nullptr, nullptr);
 }
+
+namespace {
 
 bool isDriveLetter(wchar_t c)
 {

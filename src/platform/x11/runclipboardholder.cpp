@@ -1,9 +1,9 @@
 #include "platform/x11/runclipboardholder.h"
 
 #include "platform/clipboardholder.h"
-#include "platform/quitsignals.h"
 #include "platform/clipboardkeeper.h"
 #include "platform/display.h"
+#include "platform/quitsignals.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
